@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTextStream>
+
+// Exit codes of quendra-batch.
+enum BatchExit { beOk = 0, beFailed = 1, beUsage = 2 };
+
+// The streams a command talks through (UTF-8), so tests can run commands in-process too.
+struct BatchIo {
+    QTextStream &out;
+    QTextStream &err;
+    QTextStream &in;
+};
+
+// Prints the German usage text of a command to standard error; returns beUsage.
+int UsageError(BatchIo &io, const QString &problem, const QString &usage);
+
+// Each command gets the arguments after its name.
+int RunSplitCommand(const QStringList &args, BatchIo &io);
+int RunTransformCommand(const QStringList &args, BatchIo &io);
+int RunFirmaCommand(const QStringList &args, BatchIo &io);

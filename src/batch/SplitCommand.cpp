@@ -1,0 +1,8 @@
+#include "batch/BatchCommands.h"
+
+// Placeholder until the command is written in this session.
+int RunSplitCommand(const QStringList &, BatchIo &io)
+{
+    io.err << "noch nicht verfügbar\n";
+    return beFailed;
+}

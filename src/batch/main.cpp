@@ -1,0 +1,57 @@
+#include "batch/BatchCommands.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <functional>
+#include <map>
+
+namespace {
+
+const char *const kOverview =
+    "Aufruf: quendra-batch BEFEHL [OPTIONEN]\n"
+    "Befehle:\n"
+    "  split [--json] DATEI             Skript in Anweisungen zerlegen\n"
+    "  transform --kind oracle|interbase|mssql|mysql --server-version V\n"
+    "            [--lob NAME=ORACLOB|ORABLOB]... DATEI\n"
+    "                                   Anweisung für die Datenbankart umschreiben\n"
+    "  firma --dir VERZEICHNIS --old FIRMA --new FIRMA [--yes]\n"
+    "                                   Firma in den CSV-Dateien eines Verzeichnisses ändern\n";
+
+} // namespace
+
+int UsageError(BatchIo &io, const QString &problem, const QString &usage)
+{
+    if (!problem.isEmpty())
+        io.err << problem << '\n';
+    io.err << usage;
+    io.err.flush();
+    return beUsage;
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    QTextStream in(stdin);
+    BatchIo io{out, err, in};
+
+    QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.isEmpty())
+        return UsageError(io, QObject::tr("Kein Befehl angegeben."), QString::fromUtf8(kOverview));
+
+    const std::map<QString, std::function<int(const QStringList &, BatchIo &)>> commands{
+        {QStringLiteral("split"), RunSplitCommand},
+        {QStringLiteral("transform"), RunTransformCommand},
+        {QStringLiteral("firma"), RunFirmaCommand},
+    };
+    const QString name = args.takeFirst();
+    const auto it = commands.find(name);
+    if (it == commands.end())
+        return UsageError(io, QObject::tr("Unbekannter Befehl: %1").arg(name), QString::fromUtf8(kOverview));
+
+    const int rc = it->second(args, io);
+    out.flush();
+    err.flush();
+    return rc;
+}

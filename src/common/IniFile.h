@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+// An ini file with the Windows rules the program relies on: section and key
+// names match without regard to letter case, the first match wins, entries
+// keep file order, values are trimmed, new keys go to the end of their
+// section, lines end in CR LF. Read as UTF-8 when the file is valid UTF-8,
+// otherwise as Windows-1252; written back in the encoding read (a new file
+// is UTF-8). Comment lines and lines outside sections are kept as they are.
+class IniFile
+{
+public:
+    explicit IniFile(QString fileName);
+
+    const QString &fileName() const { return m_fileName; }
+
+    // Loads the file; a missing file is an empty ini. Returns false (with
+    // errorText()) only when an existing file cannot be read.
+    bool load();
+    // Writes the whole file to a temporary file beside it and renames it into
+    // place. Returns false with errorText() on failure; the old file is then untouched.
+    bool save();
+    QString errorText() const { return m_errorText; }
+
+    QStringList sections() const;
+    bool sectionExists(const QString &section) const;
+    // Keys of a section in file order (with the spelling of the file).
+    QStringList keys(const QString &section) const;
+    // (key, value) pairs of a section in file order.
+    std::vector<std::pair<QString, QString>> entries(const QString &section) const;
+
+    bool contains(const QString &section, const QString &key) const;
+    QString value(const QString &section, const QString &key, const QString &defaultValue = QString()) const;
+    int intValue(const QString &section, const QString &key, int defaultValue) const;
+    bool boolValue(const QString &section, const QString &key, bool defaultValue) const;
+
+    // Changes the first matching entry, or appends the key to its section
+    // (creating the section at the end of the file).
+    void setValue(const QString &section, const QString &key, const QString &value);
+    void setIntValue(const QString &section, const QString &key, int value);
+    void setBoolValue(const QString &section, const QString &key, bool value);
+    void removeKey(const QString &section, const QString &key);
+    void removeSection(const QString &section);
+
+    bool isUtf8() const { return m_utf8; }
+
+private:
+    struct Line {
+        QString text;      // the line as read (for comments and blank lines)
+        QString key;       // empty for non-entry lines
+        QString value;
+    };
+    struct Section {
+        QString name;      // empty for lines before the first section header
+        QString headerText;
+        std::vector<Line> lines;
+    };
+
+    Section *findSection(const QString &name);
+    const Section *findSection(const QString &name) const;
+
+    QString m_fileName;
+    QString m_errorText;
+    std::vector<Section> m_sections;
+    bool m_utf8 = true;
+};

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+
+// The field format of the program's ";"-separated files and connection texts.
+
+// The field text for writing a value (quotes added where the value needs them).
+QString QuoteCsvField(const QString &value);
+
+// The value of a field text as read (quotes and doubled quotes undone, LF -> CR LF).
+QString UnquoteCsvField(const QString &fieldText);
+
+// Cuts the next field from the front of `line` (separator consumed, quotes
+// kept); at most 100,000 characters per call.
+QString ExtractCsvField(QString &line, QChar separator);
+
+// A buffered forward-only byte source over a QIODevice for ReadCsvField, so
+// that reading one byte at a time costs no call into the device. Read errors
+// throw QuendraError.
+class CsvByteReader
+{
+public:
+    explicit CsvByteReader(QIODevice &device, qsizetype bufferSize = 1 << 16);
+    // Next byte, or -1 at the end of the stream.
+    int next();
+
+private:
+    bool refill();
+    QIODevice &m_device;
+    QByteArray m_buffer;
+    qsizetype m_pos = 0;
+    qsizetype m_len = 0;
+    bool m_eof = false;
+};
+
+struct CsvFieldRead {
+    QByteArray fieldText;   // the bytes of the field exactly as in the file, quotes included
+    bool endOfLine = false;
+    bool endOfFile = false;
+};
+
+// Reads the next field of a byte stream.
+CsvFieldRead ReadCsvField(CsvByteReader &stream, char separator);
