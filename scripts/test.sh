@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Sets up, builds (with AddressSanitizer and UndefinedBehaviorSanitizer,
+# warnings as errors) and runs every test. Starts the MariaDB server the
+# database tests use on 127.0.0.1 in a temporary folder and stops it again.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build="$top/build/test"
+
+"$top/scripts/install-deps.sh"
+"$top/scripts/build.sh" "$build" -DCMAKE_BUILD_TYPE=Debug -DQUENDRA_SANITIZE=ON -DQUENDRA_WERROR=ON
+
+mysql_dir=$(mktemp -d /tmp/quendra-mariadb.XXXXXX)
+cleanup() { "$top/scripts/mariadb-test-server.sh" stop "$mysql_dir" || true; rm -rf "$mysql_dir"; }
+trap cleanup EXIT
+"$top/scripts/mariadb-test-server.sh" start "$mysql_dir"
+# shellcheck disable=SC1091
+source "$mysql_dir/env"
+
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$top/scripts/lsan.supp}
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
