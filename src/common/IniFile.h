@@ -38,7 +38,9 @@ public:
     bool boolValue(const QString &section, const QString &key, bool defaultValue) const;
 
     // Changes the first matching entry, or appends the key to its section
-    // (creating the section at the end of the file).
+    // (creating the section at the end of the file). Throws QuendraError when
+    // a name or the value cannot stand in an ini line (a line break, a key
+    // holding "=" or starting with "[" or ";", a section name holding "]").
     void setValue(const QString &section, const QString &key, const QString &value);
     void setIntValue(const QString &section, const QString &key, int value);
     void setBoolValue(const QString &section, const QString &key, bool value);
@@ -49,21 +51,26 @@ public:
 
 private:
     struct Line {
-        QString text;      // the line as read (for comments and blank lines)
+        QString text;      // the line as written to the file
         QString key;       // empty for non-entry lines
         QString value;
     };
     struct Section {
-        QString name;      // empty for lines before the first section header
+        QString name;
         QString headerText;
+        bool isPreamble = false;   // the lines before the first section header
         std::vector<Line> lines;
     };
 
     Section *findSection(const QString &name);
     const Section *findSection(const QString &name) const;
+    const Line *findEntry(const QString &section, const QString &key) const;
+    void parse(const QString &text);
+    QString compose() const;
 
     QString m_fileName;
     QString m_errorText;
     std::vector<Section> m_sections;
     bool m_utf8 = true;
+    bool m_bom = false;
 };

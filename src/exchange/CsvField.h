@@ -16,6 +16,8 @@ QString UnquoteCsvField(const QString &fieldText);
 // kept); at most 100,000 characters per call.
 QString ExtractCsvField(QString &line, QChar separator);
 
+struct CsvFieldRead;
+
 // A buffered forward-only byte source over a QIODevice for ReadCsvField, so
 // that reading one byte at a time costs no call into the device. Read errors
 // throw QuendraError.
@@ -27,6 +29,9 @@ public:
     int next();
 
 private:
+    // The field reader scans the buffer directly and copies runs of bytes.
+    friend void ReadCsvField(CsvByteReader &stream, char separator, CsvFieldRead &result);
+
     bool refill();
     QIODevice &m_device;
     QByteArray m_buffer;
@@ -43,3 +48,7 @@ struct CsvFieldRead {
 
 // Reads the next field of a byte stream.
 CsvFieldRead ReadCsvField(CsvByteReader &stream, char separator);
+
+// The same, filling `result` in place: its fieldText keeps its allocation
+// from call to call, which saves one allocation per field on large files.
+void ReadCsvField(CsvByteReader &stream, char separator, CsvFieldRead &result);

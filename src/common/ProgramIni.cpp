@@ -1,0 +1,61 @@
+#include "common/ProgramIni.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+// The executable's file name with its extension replaced by ".ini", or with
+// ".ini" appended when it has none (the usual case here). A leading dot of a
+// hidden file name is no extension.
+QString iniNameFor(const QString &executableName)
+{
+    const qsizetype dot = executableName.lastIndexOf(u'.');
+    const QString base = dot > 0 ? executableName.left(dot) : executableName;
+    return base + QStringLiteral(".ini");
+}
+
+// access() and not the permission bits: it also knows about root, ACLs and
+// read-only mounts. It says yes for a writable plain file too, hence isDir.
+bool folderIsWritable(const QString &folder)
+{
+    const QByteArray native = QFile::encodeName(folder);
+    return !native.isEmpty() && QFileInfo(folder).isDir() && ::access(native.constData(), W_OK) == 0;
+}
+
+QString homeFolder()
+{
+    const QString home = qEnvironmentVariable("HOME");
+    if (!home.isEmpty())
+        return home;
+    if (const passwd *pw = ::getpwuid(::getuid()); pw && pw->pw_dir)
+        return QFile::decodeName(pw->pw_dir);
+    return QDir::homePath();
+}
+
+} // namespace
+
+QString ConfigHomePath()
+{
+    // A relative value is invalid for this variable and is ignored.
+    const QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (!configHome.isEmpty() && QDir::isAbsolutePath(configHome))
+        return QDir::cleanPath(configHome);
+    return QDir::cleanPath(homeFolder() + QStringLiteral("/.config"));
+}
+
+QString ProgramIniPath(const QString &executablePath)
+{
+    if (!executablePath.isEmpty()) {
+        const QFileInfo executable(executablePath);
+        const QString folder = executable.absolutePath();
+        if (folderIsWritable(folder))
+            return QDir(folder).filePath(iniNameFor(executable.fileName()));
+    }
+    // Creating the folder is left to whoever writes the file.
+    return ConfigHomePath() + QStringLiteral("/quendra/quendra.ini");
+}
