@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 #include <QStringList>
 
 // Which directory entries FindFiles lists.
@@ -21,8 +22,13 @@ QByteArray BytesToDecimalText(const QByteArray &bytes);
 
 // The inverse: groups of three digits become bytes (lowest 8 bits); a last
 // group of one or two characters is ignored. Throws QuendraError when a
-// group is not a decimal number.
+// group is not a decimal number. Only three ASCII digits make a number:
+// a sign, a blank or any other notation in a group is an error.
 QByteArray DecimalTextToBytes(const QByteArray &digits);
+
+// The same for digits held in a QString (a settings value); a character
+// outside ASCII in a group is an error like any other non-digit.
+QByteArray DecimalTextToBytes(QStringView digits);
 
 // Reversible scrambling with the program's fixed key; applying it twice gives
 // the input back. Works on bytes: passwords are scrambled in Windows-1252.
