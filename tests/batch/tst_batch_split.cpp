@@ -1,0 +1,233 @@
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// Runs "quendra-batch split" as a user or a script would and checks what it
+// prints and how it exits.
+
+namespace {
+
+struct BatchRun {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+BatchRun runSplit(const QStringList &args, const QString &workingDirectory = QString())
+{
+    QProcess process;
+    if (!workingDirectory.isEmpty())
+        process.setWorkingDirectory(workingDirectory);
+    process.start(QStringLiteral(QUENDRA_BATCH_EXE), QStringList{QStringLiteral("split")} + args);
+    BatchRun run;
+    if (!process.waitForStarted() || !process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit)
+        return run;
+    run.exitCode = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+QString fixture(const QString &name)
+{
+    return QStringLiteral(QUENDRA_TEST_DATA "/split/") + name;
+}
+
+QByteArray fixtureBytes(const QString &name)
+{
+    QFile file(fixture(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+// One expected statement: its text and its kind.
+using Statement = QPair<QString, QString>;
+using StatementList = QList<Statement>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(StatementList)
+
+class TestBatchSplit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void jsonParsesToTheStatements_data();
+    void jsonParsesToTheStatements();
+    void jsonIsExactlyTheDocumentedForm();
+    void plainOutputIsExact_data();
+    void plainOutputIsExact();
+    void failures_data();
+    void failures();
+    void unreadableFileFails();
+    void fileNameAfterDoubleDashMayStartWithDash();
+};
+
+void TestBatchSplit::jsonParsesToTheStatements_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<StatementList>("statements");
+
+    QTest::newRow("CR LF script with block, literals and umlauts")
+        << u"mixed_crlf.sql"_qs
+        << StatementList{{u"select a, 'Grüße; Welt'\r\n  from t"_qs, u"query"_qs},
+                         {u"\r\ncreate procedure p as begin\r\n  x = 1;\r\nend\r\n"_qs, u"ddl"_qs},
+                         {u"CREATE TABLE \"Maß;einheit\" (i integer)"_qs, u"ddl"_qs},
+                         {u"update t set c = 'a drop b'"_qs, u"ddl"_qs},
+                         {u"insert into t values ('zeile1\r\nzeile2')"_qs, u"command"_qs},
+                         {u"drop\ttable x"_qs, u"command"_qs}};
+    QTest::newRow("Windows-1252 file with umlauts and euro sign")
+        << u"umlauts_win1252.sql"_qs
+        << StatementList{{u"select 'Größe' from Maße"_qs, u"query"_qs},
+                         {u"update t set n = 'Müller €'"_qs, u"command"_qs}};
+    QTest::newRow("byte order mark is not part of the first statement")
+        << u"bom_utf8.sql"_qs
+        << StatementList{{u"select 1"_qs, u"query"_qs}, {u"DROP TABLE x"_qs, u"ddl"_qs}};
+    QTest::newRow("backslash, quotes, tab and control characters")
+        << u"escapes.sql"_qs
+        << StatementList{{u"insert into t values ('back\\slash', \"quoted\", 'tab\there', 'ctl\x01\x1f" "end')"_qs,
+                          u"command"_qs}};
+    QTest::newRow("only blanks and line breaks") << u"blank.sql"_qs << StatementList{};
+}
+
+void TestBatchSplit::jsonParsesToTheStatements()
+{
+    QFETCH(QString, file);
+    QFETCH(StatementList, statements);
+
+    const BatchRun run = runSplit({u"--json"_qs, fixture(file)});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray());
+
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(run.out, &parseError);
+    QVERIFY2(parseError.error == QJsonParseError::NoError, qPrintable(parseError.errorString()));
+    QVERIFY(document.isArray());
+
+    StatementList actual;
+    for (const QJsonValue &value : document.array()) {
+        const QJsonObject object = value.toObject();
+        QCOMPARE(object.keys(), (QStringList{u"kind"_qs, u"sql"_qs}));
+        actual.append({object.value(u"sql"_qs).toString(), object.value(u"kind"_qs).toString()});
+    }
+    QCOMPARE(actual, statements);
+}
+
+// Key order, spacing and line layout are part of the tool's contract.
+void TestBatchSplit::jsonIsExactlyTheDocumentedForm()
+{
+    const BatchRun run = runSplit({u"--json"_qs, fixture(u"mixed_crlf.sql"_qs)});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, fixtureBytes(u"mixed_crlf.json"_qs));
+
+    const BatchRun empty = runSplit({u"--json"_qs, fixture(u"blank.sql"_qs)});
+    QCOMPARE(empty.exitCode, 0);
+    QCOMPARE(empty.out, QByteArray("[]\n"));
+}
+
+void TestBatchSplit::plainOutputIsExact_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("CR LF script printed with its own line breaks")
+        << u"mixed_crlf.sql"_qs << fixtureBytes(u"mixed_crlf.plain"_qs);
+    QTest::newRow("Windows-1252 input, UTF-8 output")
+        << u"umlauts_win1252.sql"_qs
+        << QByteArray("select 'Gr\xc3\xb6\xc3\x9f" "e' from Ma\xc3\x9f" "e\n;\nupdate t set n = 'M\xc3\xbcller \xe2\x82\xac'\n;\n");
+    QTest::newRow("nothing to print") << u"blank.sql"_qs << QByteArray();
+}
+
+void TestBatchSplit::plainOutputIsExact()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, expected);
+
+    QVERIFY(file == u"blank.sql"_qs || !expected.isEmpty());
+    const BatchRun run = runSplit({fixture(file)});
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.err, QByteArray());
+    QCOMPARE(run.out, expected);
+}
+
+void TestBatchSplit::failures_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+
+    const QString script = fixture(u"mixed_crlf.sql"_qs);
+    const QString missing = fixture(u"gibt_es_nicht.sql"_qs);
+    QTest::newRow("no file") << QStringList{} << 2 << u"Aufruf: quendra-batch split [--json] DATEI"_qs;
+    QTest::newRow("only the option") << QStringList{u"--json"_qs} << 2 << u"Keine Datei angegeben."_qs;
+    QTest::newRow("unknown option") << QStringList{u"--xml"_qs, script} << 2 << u"Unbekannte Option: --xml"_qs;
+    QTest::newRow("unknown short option") << QStringList{script, u"-j"_qs} << 2 << u"Unbekannte Option: -j"_qs;
+    QTest::newRow("two files") << QStringList{script, script} << 2 << u"Nur eine Datei angeben"_qs;
+    QTest::newRow("missing file") << QStringList{missing} << 1 << u"Die Datei %1 gibt es nicht."_qs.arg(missing);
+    QTest::newRow("missing file as JSON") << QStringList{u"--json"_qs, missing} << 1 << u"gibt es nicht"_qs;
+    QTest::newRow("folder instead of a file")
+        << QStringList{QStringLiteral(QUENDRA_TEST_DATA "/split")} << 1 << u"ist ein Verzeichnis, keine Datei."_qs;
+}
+
+void TestBatchSplit::failures()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+
+    const BatchRun run = runSplit(args);
+    QCOMPARE(run.exitCode, exitCode);
+    QCOMPARE(run.out, QByteArray());
+    const QString err = QString::fromUtf8(run.err);
+    QVERIFY2(err.contains(message), qPrintable(err));
+    if (exitCode == 2)
+        QVERIFY2(err.contains(u"Aufruf: quendra-batch split"_qs), qPrintable(err));
+}
+
+void TestBatchSplit::unreadableFileFails()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(u"gesperrt.sql"_qs);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("select 1;");
+    file.close();
+    QVERIFY(file.setPermissions(QFileDevice::WriteOwner));
+
+    QFile probe(path);
+    if (probe.open(QIODevice::ReadOnly))
+        QSKIP("Dieser Benutzer darf jede Datei lesen (root).");
+
+    const BatchRun run = runSplit({path});
+    QCOMPARE(run.exitCode, 1);
+    QCOMPARE(run.out, QByteArray());
+    QVERIFY2(QString::fromUtf8(run.err).contains(u"keine Berechtigung"_qs), run.err.constData());
+}
+
+void TestBatchSplit::fileNameAfterDoubleDashMayStartWithDash()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile file(dir.filePath(u"-skript.sql"_qs));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("select 1;drop table t");
+    file.close();
+
+    const BatchRun run = runSplit({u"--"_qs, u"-skript.sql"_qs}, dir.path());
+    QCOMPARE(run.exitCode, 0);
+    QCOMPARE(run.out, QByteArray("select 1\n;\ndrop table t\n;\n"));
+
+    const BatchRun asOption = runSplit({u"-skript.sql"_qs}, dir.path());
+    QCOMPARE(asOption.exitCode, 2);
+}
+
+QTEST_GUILESS_MAIN(TestBatchSplit)
+#include "tst_batch_split.moc"

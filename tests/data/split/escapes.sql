@@ -1,0 +1,1 @@
+insert into t values ('back\slash', "quoted", 'tab	here', 'ctlend');

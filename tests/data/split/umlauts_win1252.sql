@@ -1,0 +1,2 @@
+select 'Größe' from Maße;
+update t set n = 'Müller €';
