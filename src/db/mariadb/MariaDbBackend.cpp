@@ -1,0 +1,76 @@
+#include "db/mariadb/MariaDbBackend.h"
+
+#include "db/mariadb/MariaDbClient.h"
+#include "db/mariadb/MariaDbConnectParams.h"
+#include "db/mariadb/MariaDbConnection.h"
+#include "db/mariadb/MariaDbSession.h"
+
+#include <QCoreApplication>
+#include <mysql.h>
+
+namespace {
+
+// An unreachable host fails after this many seconds instead of the system's minutes.
+constexpr unsigned int ConnectTimeoutSeconds = 10;
+
+class MariaDbBackend : public DriverBackend
+{
+public:
+    std::unique_ptr<DriverConnection> connect(const TConnectionSettings &settings) override;
+};
+
+// Empty texts reach the client library as NULL (its defaults: local socket, no database, no password).
+const char *orNull(const QByteArray &text)
+{
+    return text.isEmpty() ? nullptr : text.constData();
+}
+
+std::unique_ptr<DriverConnection> MariaDbBackend::connect(const TConnectionSettings &settings)
+{
+    const MariaDbClient &api = MariaDbClient::load(settings.vendorLib);
+    const MariaDbConnectParams params = MariaDbConnectParams::fromParams(settings.params);
+
+    MYSQL *mysql = api.init(nullptr);
+    if (!mysql)
+        throw DbError(QCoreApplication::translate("MariaDbBackend",
+                                                  "Die Verbindung konnte nicht angelegt werden: zu wenig Speicher."));
+    const unsigned int timeout = ConnectTimeoutSeconds;
+    const unsigned int localInfile = 0;
+    const my_bool reconnect = 0;
+    api.setOption(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    api.setOption(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+    // LOAD DATA LOCAL would let a server read the client's files.
+    api.setOption(mysql, MYSQL_OPT_LOCAL_INFILE, &localInfile);
+    // A silent reconnect would lose the session's transaction and settings.
+    api.setOption(mysql, MYSQL_OPT_RECONNECT, &reconnect);
+
+    const QByteArray host = params.host.toUtf8();
+    const QByteArray user = params.user.toUtf8();
+    const QByteArray password = params.password.toUtf8();
+    const QByteArray database = params.database.toUtf8();
+    // FOUND_ROWS: an UPDATE that matches a row counts it even when no value
+    // changes, which the write-back's "exactly one row" check relies on.
+    const unsigned long flags = CLIENT_FOUND_ROWS | CLIENT_MULTI_RESULTS;
+    if (!api.real_connect(mysql, orNull(host), orNull(user), orNull(password), orNull(database), params.port,
+                          nullptr, flags)) {
+        QString message = QString::fromUtf8(api.error(mysql));
+        const int code = int(api.errno_(mysql));
+        const QString state = QString::fromLatin1(api.sqlstate(mysql));
+        api.close(mysql);
+        if (message.isEmpty())
+            message = QCoreApplication::translate("MariaDbBackend", "Die Verbindung zum Server ist fehlgeschlagen.");
+        throw DbError(message, code, state);
+    }
+    auto session = std::make_shared<MariaDbSession>(api, mysql);
+    // Every statement commits by itself unless a transaction is started.
+    if (api.autocommit(mysql, 1) != 0)
+        throw session->lastError();
+    return std::make_unique<MariaDbConnection>(session);
+}
+
+} // namespace
+
+std::shared_ptr<DriverBackend> CreateMariaDbBackend()
+{
+    return std::make_shared<MariaDbBackend>();
+}
