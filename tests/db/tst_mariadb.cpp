@@ -8,6 +8,8 @@
 #include "db/TransactionDesc.h"
 #include "db/mariadb/MariaDbBackend.h"
 
+#include "DriverTestSupport.h"
+
 #include <QCoreApplication>
 #include <QtTest>
 #include <arpa/inet.h>
@@ -16,17 +18,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+using namespace DriverTestSupport;
+
 namespace {
-
-QString serverVariable(const char *name)
-{
-    return qEnvironmentVariable(name);
-}
-
-bool serverConfigured()
-{
-    return !serverVariable("QUENDRA_TEST_MYSQL_HOST").isEmpty() && !serverVariable("QUENDRA_TEST_MYSQL_PORT").isEmpty();
-}
 
 TConnectionSettings serverSettings(const QString &database)
 {
@@ -46,62 +40,6 @@ TConnectionSettings serverSettings(const QString &database)
 std::unique_ptr<DriverConnection> connectTo(const QString &database)
 {
     return CreateMariaDbBackend()->connect(serverSettings(database));
-}
-
-QVariant scalar(DriverConnection &connection, const QString &query)
-{
-    std::unique_ptr<DriverCursor> cursor = connection.openDirect(query);
-    if (!cursor->next())
-        return QVariant();
-    const QVariant value = cursor->value(0);
-    cursor->close();
-    return value;
-}
-
-ParsedStatement positional(const QString &text, int markers)
-{
-    ParsedStatement statement;
-    statement.text = text;
-    for (int i = 0; i < markers; ++i)
-        statement.markerParams.push_back(i);
-    return statement;
-}
-
-SqlParams paramsOf(const QVariantList &values)
-{
-    SqlParams params;
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        const int index = params.add(QStringLiteral("p%1").arg(i));
-        params[index].value = values[i];
-    }
-    return params;
-}
-
-// A TCP port on 127.0.0.1 on which nothing listens.
-quint16 closedPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
-        || ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &size) != 0)
-        qFatal("Kein freier Port gefunden");
-    const quint16 port = ntohs(address.sin_port);
-    ::close(fd);
-    return port;
-}
-
-// The error a call raises; fails the test when it raises none.
-std::optional<DbError> errorOf(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const DbError &error) {
-        return error;
-    }
-    return std::nullopt;
 }
 
 enum class ReadPath { Text, Prepared };

@@ -6,22 +6,18 @@
 #include "db/DbError.h"
 #include "db/mariadb/MariaDbBackend.h"
 
+#include "DriverTestSupport.h"
+
 #include <QCoreApplication>
 #include <QtTest>
 #include <functional>
 #include <limits>
 
+using DriverTestSupport::positional;
+using DriverTestSupport::serverConfigured;
+using DriverTestSupport::serverVariable;
+
 namespace {
-
-QString serverVariable(const char *name)
-{
-    return qEnvironmentVariable(name);
-}
-
-bool serverConfigured()
-{
-    return !serverVariable("QUENDRA_TEST_MYSQL_HOST").isEmpty() && !serverVariable("QUENDRA_TEST_MYSQL_PORT").isEmpty();
-}
 
 std::unique_ptr<DriverConnection> connectTo(const QString &database)
 {
@@ -32,15 +28,6 @@ std::unique_ptr<DriverConnection> connectTo(const QString &database)
     settings.params.setValue(QStringLiteral("User_Name"), serverVariable("QUENDRA_TEST_MYSQL_USER"));
     settings.params.setValue(QStringLiteral("Password"), serverVariable("QUENDRA_TEST_MYSQL_PASSWORD"));
     return CreateMariaDbBackend()->connect(settings);
-}
-
-ParsedStatement positional(const QString &text, int markers)
-{
-    ParsedStatement statement;
-    statement.text = text;
-    for (int i = 0; i < markers; ++i)
-        statement.markerParams.push_back(i);
-    return statement;
 }
 
 SqlParams paramsOf(const QList<std::pair<TFieldType, QVariant>> &values)

@@ -16,6 +16,8 @@
 #include "db/TransactionDesc.h"
 #include "db/odbc/OdbcBackend.h"
 
+#include "DriverTestSupport.h"
+
 #include <QCoreApplication>
 #include <QtTest>
 #include <arpa/inet.h>
@@ -24,19 +26,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+using namespace DriverTestSupport;
+
 namespace {
 
 const QString TestDriver = QStringLiteral("MariaDB Unicode");
-
-QString serverVariable(const char *name)
-{
-    return qEnvironmentVariable(name);
-}
-
-bool serverConfigured()
-{
-    return !serverVariable("QUENDRA_TEST_MYSQL_HOST").isEmpty() && !serverVariable("QUENDRA_TEST_MYSQL_PORT").isEmpty();
-}
 
 // The settings of the SQL Server kind, pointed at MariaDB's ODBC driver.
 TConnectionSettings serverSettings(const QString &database)
@@ -57,62 +51,6 @@ TConnectionSettings serverSettings(const QString &database)
 std::unique_ptr<DriverConnection> connectTo(const QString &database)
 {
     return CreateOdbcBackend()->connect(serverSettings(database));
-}
-
-QVariant scalar(DriverConnection &connection, const QString &query)
-{
-    std::unique_ptr<DriverCursor> cursor = connection.openDirect(query);
-    if (!cursor->next())
-        return QVariant();
-    const QVariant value = cursor->value(0);
-    cursor->close();
-    return value;
-}
-
-ParsedStatement positional(const QString &text, int markers)
-{
-    ParsedStatement statement;
-    statement.text = text;
-    for (int i = 0; i < markers; ++i)
-        statement.markerParams.push_back(i);
-    return statement;
-}
-
-SqlParams paramsOf(const QVariantList &values)
-{
-    SqlParams params;
-    for (qsizetype i = 0; i < values.size(); ++i) {
-        const int index = params.add(QStringLiteral("p%1").arg(i));
-        params[index].value = values[i];
-    }
-    return params;
-}
-
-// A TCP port on 127.0.0.1 on which nothing listens.
-quint16 closedPort()
-{
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
-        || ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &size) != 0)
-        qFatal("Kein freier Port gefunden");
-    const quint16 port = ntohs(address.sin_port);
-    ::close(fd);
-    return port;
-}
-
-// The error a call raises, or none.
-std::optional<DbError> errorOf(const std::function<void()> &call)
-{
-    try {
-        call();
-    } catch (const DbError &error) {
-        return error;
-    }
-    return std::nullopt;
 }
 
 enum class ReadPath { Direct, Prepared };

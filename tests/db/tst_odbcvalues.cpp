@@ -8,6 +8,8 @@
 #include "db/DbError.h"
 #include "db/odbc/OdbcBackend.h"
 
+#include "DriverTestSupport.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QtTest>
@@ -15,12 +17,10 @@
 
 Q_DECLARE_METATYPE(TFieldType)
 
-namespace {
+using DriverTestSupport::positional;
+using DriverTestSupport::serverVariable;
 
-QString serverVariable(const char *name)
-{
-    return qEnvironmentVariable(name);
-}
+namespace {
 
 TConnectionSettings serverSettings(const QString &database)
 {
@@ -34,15 +34,6 @@ TConnectionSettings serverSettings(const QString &database)
     settings.params.setValue(QStringLiteral("Password"), serverVariable("QUENDRA_TEST_MYSQL_PASSWORD"));
     settings.params.setValue(QStringLiteral("OdbcDriver"), QStringLiteral("MariaDB Unicode"));
     return settings;
-}
-
-ParsedStatement positional(const QString &text, int markers)
-{
-    ParsedStatement statement;
-    statement.text = text;
-    for (int i = 0; i < markers; ++i)
-        statement.markerParams.push_back(i);
-    return statement;
 }
 
 SqlParams typedParams(const QList<std::pair<TFieldType, QVariant>> &values)
