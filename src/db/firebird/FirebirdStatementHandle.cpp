@@ -27,6 +27,20 @@ int infoLength(const char *data)
     return int(infoInteger(data, 2));
 }
 
+QByteArray readOnlyParameterBlock()
+{
+    static const QByteArray block = [] {
+        QByteArray b;
+        b.append(char(isc_tpb_version3));
+        b.append(char(isc_tpb_read));
+        b.append(char(isc_tpb_read_committed));
+        b.append(char(isc_tpb_rec_version));
+        b.append(char(isc_tpb_nowait));
+        return b;
+    }();
+    return block;
+}
+
 bool opensCursor(int statementType)
 {
     return statementType == isc_info_sql_stmt_select || statementType == isc_info_sql_stmt_select_for_upd;
@@ -41,7 +55,10 @@ FirebirdStatementHandle::FirebirdStatementHandle(std::shared_ptr<FirebirdAttachm
     FirebirdTransaction own(m_attachment->api(), m_attachment->database());
     isc_tr_handle *transaction = m_attachment->explicitTransaction();
     if (!transaction) {
-        own.start(m_attachment->autocommitParameterBlock());
+        // Preparing only reads the catalogue: a read-only read-committed
+        // transaction needs no write to the transaction inventory on commit,
+        // which would otherwise cost a synchronous disk write per statement.
+        own.start(readOnlyParameterBlock());
         transaction = own.handle();
     }
     try {
