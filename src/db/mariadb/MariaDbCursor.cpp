@@ -47,18 +47,11 @@ bool MariaDbCursor::next()
         m_session->streamingResultEnded(this);
         return false;
     case State::Buffered:
-        if (!m_pending.empty()) {
-            m_row = std::move(m_pending.front());
-            m_pending.pop_front();
+        if (m_buffered.takeNext(m_row))
             return true;
-        }
         m_row.clear();
         m_state = State::Finished;
-        if (m_deferredError) {
-            const DbError error = *m_deferredError;
-            m_deferredError.reset();
-            throw error;
-        }
+        m_buffered.raiseStoredError();
         return false;
     case State::Finished:
         break;
@@ -69,12 +62,7 @@ bool MariaDbCursor::next()
 
 QVariant MariaDbCursor::value(int column) const
 {
-    if (column < 0 || column >= int(m_columns.size()))
-        throw DbError(QCoreApplication::translate("MariaDbCursor", "Die Spalte Nr. %1 gibt es im Ergebnis nicht.")
-                          .arg(column + 1));
-    if (m_row.empty())
-        return QVariant();
-    return m_row[size_t(column)];
+    return ValueOfRow(m_row, column, int(m_columns.size()));
 }
 
 void MariaDbCursor::close()
@@ -90,8 +78,7 @@ void MariaDbCursor::closeQuietly() noexcept
     }
     m_state = State::Finished;
     m_row.clear();
-    m_pending.clear();
-    m_deferredError.reset();
+    m_buffered.clear();
 }
 
 void MariaDbCursor::releaseQuietly() noexcept
@@ -112,19 +99,19 @@ void MariaDbCursor::detachFromConnection() noexcept
     try {
         std::vector<QVariant> row;
         while (fetchRow(row))
-            m_pending.push_back(std::move(row));
+            m_buffered.append(std::move(row));
         releaseResult();
     } catch (const DbError &error) {
-        m_deferredError = error;
+        m_buffered.setError(error);
         try {
             releaseResult();
         } catch (...) {
             dropResult();
         }
     } catch (const std::exception &error) {
-        m_deferredError = DbError(
+        m_buffered.setError(DbError(
             QCoreApplication::translate("MariaDbCursor", "Die restlichen Zeilen konnten nicht gelesen werden: %1")
-                .arg(QString::fromLocal8Bit(error.what())));
+                .arg(QString::fromLocal8Bit(error.what()))));
         dropResult();
     }
     m_state = State::Buffered;
@@ -135,6 +122,6 @@ void MariaDbCursor::abandon() noexcept
     if (m_state != State::Streaming)
         return;
     dropResult();
-    m_deferredError = MariaDbSession::closedError();
+    m_buffered.setError(MariaDbSession::closedError());
     m_state = State::Buffered;
 }

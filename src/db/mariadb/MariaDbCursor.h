@@ -1,12 +1,11 @@
 #pragma once
 
+#include "db/BufferedRows.h"
 #include "db/Driver.h"
 #include "db/mariadb/MariaDbColumn.h"
 #include "db/mariadb/MariaDbStreamingResult.h"
 
-#include <deque>
 #include <memory>
-#include <optional>
 #include <vector>
 
 class MariaDbSession;
@@ -57,7 +56,6 @@ private:
     std::vector<MariaDbColumn> m_columns;
     std::vector<TFieldDesc> m_fields;
     std::vector<QVariant> m_row;
-    std::deque<std::vector<QVariant>> m_pending;
-    std::optional<DbError> m_deferredError;
+    BufferedRows m_buffered;
     State m_state = State::Finished;
 };

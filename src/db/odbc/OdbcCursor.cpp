@@ -90,18 +90,11 @@ bool OdbcCursor::next()
         releaseResult();
         return false;
     case State::Buffered:
-        if (!m_pending.empty()) {
-            m_row = std::move(m_pending.front());
-            m_pending.pop_front();
+        if (m_buffered.takeNext(m_row))
             return true;
-        }
         m_row.clear();
         m_state = State::Finished;
-        if (m_deferredError) {
-            const DbError error = *m_deferredError;
-            m_deferredError.reset();
-            throw error;
-        }
+        m_buffered.raiseStoredError();
         return false;
     case State::Finished:
         break;
@@ -112,12 +105,7 @@ bool OdbcCursor::next()
 
 QVariant OdbcCursor::value(int column) const
 {
-    if (column < 0 || column >= int(m_columns.size()))
-        throw DbError(QCoreApplication::translate("OdbcCursor", "Die Spalte Nr. %1 gibt es im Ergebnis nicht.")
-                          .arg(column + 1));
-    if (m_row.empty())
-        return QVariant();
-    return m_row[size_t(column)];
+    return ValueOfRow(m_row, column, int(m_columns.size()));
 }
 
 void OdbcCursor::close()
@@ -128,8 +116,7 @@ void OdbcCursor::close()
     }
     m_state = State::Finished;
     m_row.clear();
-    m_pending.clear();
-    m_deferredError.reset();
+    m_buffered.clear();
 }
 
 void OdbcCursor::detachFromConnection() noexcept
@@ -139,15 +126,15 @@ void OdbcCursor::detachFromConnection() noexcept
     try {
         std::vector<QVariant> row;
         while (fetchRow(row))
-            m_pending.push_back(std::move(row));
+            m_buffered.append(std::move(row));
         releaseResult();
     } catch (const DbError &error) {
-        m_deferredError = error;
+        m_buffered.setError(error);
         m_statement->closeCursor();
     } catch (const std::exception &error) {
-        m_deferredError = DbError(
+        m_buffered.setError(DbError(
             QCoreApplication::translate("OdbcCursor", "Die restlichen Zeilen konnten nicht gelesen werden: %1")
-                .arg(QString::fromLocal8Bit(error.what())));
+                .arg(QString::fromLocal8Bit(error.what()))));
         m_statement->closeCursor();
     }
     m_state = State::Buffered;
@@ -157,6 +144,6 @@ void OdbcCursor::abandon() noexcept
 {
     if (m_state != State::Streaming)
         return;
-    m_deferredError = OdbcSession::closedError();
+    m_buffered.setError(OdbcSession::closedError());
     m_state = State::Buffered;
 }

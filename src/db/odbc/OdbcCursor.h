@@ -1,13 +1,12 @@
 #pragma once
 
+#include "db/BufferedRows.h"
 #include "db/Driver.h"
 #include "db/odbc/OdbcColumn.h"
 #include "db/odbc/OdbcStreamingResult.h"
 #include "db/odbc/OdbcValueReader.h"
 
-#include <deque>
 #include <memory>
-#include <optional>
 #include <vector>
 
 class OdbcSession;
@@ -52,7 +51,6 @@ private:
     std::vector<TFieldDesc> m_fields;
     OdbcValueReader m_reader;
     std::vector<QVariant> m_row;
-    std::deque<std::vector<QVariant>> m_pending;
-    std::optional<DbError> m_deferredError;
+    BufferedRows m_buffered;
     State m_state = State::Finished;
 };
