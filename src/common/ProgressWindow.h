@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// The program's one progress window and one wait window. Opening one that is
+// already open does nothing; stepping or closing one that is not open does
+// nothing.
+void ShowProgress(const QString &message, int max, int position);
+void StepProgress(int delta);
+void CloseProgress();
+
+void ShowWaitMessage(const QString &caption, const QString &message);
+void CloseWaitMessage();

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "db/FieldType.h"
+#include "db/SqlQuery.h"
+
+#include <QString>
+
+class SqlConnection;
+
+// The counts of one table import.
+struct TImportResult {
+    qint32 Imported = 0;
+    qint32 OtherErrors = 0;
+    qint32 DuplicateKeyErrors = 0;
+    qint32 ForeignKeyErrors = 0;
+};
+
+// The program's small data-access object on the database connection: opens a
+// query and walks its rows, counts and executes, exports tables and results to
+// CSV or XML and imports tables from CSV. At most one result is open at a time.
+class TCustomDataAccess
+{
+public:
+    // Without a connection the default connection is used.
+    explicit TCustomDataAccess(SqlConnection *connection = nullptr);
+    ~TCustomDataAccess();
+    TCustomDataAccess(const TCustomDataAccess &) = delete;
+    TCustomDataAccess &operator=(const TCustomDataAccess &) = delete;
+
+    // Message of the last failed Open; emptied at the start of every Open.
+    QString LastError;
+
+    // Reading
+    void CloseQuery();
+    bool Open(const QString &statement);   // true when the query returned a row
+    bool Next();
+    bool IsEmpty() const;
+    int FieldCount() const;
+    QString FieldName(int index) const;    // out of range: throws QuendraError
+    QString FieldAsString(int index) const;
+    bool FieldIsNull(int index) const;
+    TFieldType FieldType(int index, bool simplified) const;
+    TFieldType FieldTypeByName(const QString &name, bool simplified) const;
+    int FieldSize(int index) const;
+    bool HasField(const QString &name) const;
+
+    // Writing and counting
+    qint64 ExecSQL(const QString &statement);
+    qint64 CountRecords(const QString &table);
+
+    // Transfer. `folder` may or may not end with "/". A table name holding a
+    // path separator or ".." is refused with a QuendraError.
+    void ExportQueryToCSV(const QString &fileName, int maxRows, const QString &separator, bool withHeader,
+                          QString &errorText);
+    bool ExportTableToCSV(const QString &folder, const QString &table, const QString &orderBy, bool withHeader);
+    void ImportTableFromCSV(const QString &folder, const QString &table, bool withHeader, TImportResult &result);
+    void ExportQueryToXML(const QString &fileName, int maxRows, QString &errorText);
+
+    SqlConnection &connection() { return m_connection; }
+
+private:
+    SqlConnection &m_connection;
+    SqlQuery Query;
+    SqlQuery Command;
+};
