@@ -1,0 +1,432 @@
+#include "exchange/CustomDataAccess.h"
+
+#include "common/Error.h"
+#include "common/Windows1252.h"
+#include "db/ConnectionSetup.h"
+#include "db/DefaultConnection.h"
+#include "db/LobKind.h"
+#include "db/SqlConnection.h"
+#include "db/SqlTransformer.h"
+#include "db/TableNameResolver.h"
+#include "exchange/CsvField.h"
+#include "exchange/TableCsvFormat.h"
+#include "exchange/TableCsvImport.h"
+#include "exchange/TransferFile.h"
+#include "exchange/XmlDataPacket.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("TCustomDataAccess", text);
+}
+
+SqlConnection &connectionOrDefault(SqlConnection *connection)
+{
+    if (connection)
+        return *connection;
+    if (SqlConnection *fallback = DefaultConnection())
+        return *fallback;
+    throw QuendraError(tr("Es ist keine Datenbankverbindung vorhanden."));
+}
+
+QString csvWriteFailure()
+{
+    return tr("Die CSV-Datei konnte nicht geschrieben werden.");
+}
+
+QString xmlWriteFailure()
+{
+    return tr("Die XML-Datei konnte nicht geschrieben werden.");
+}
+
+// A field of a query export. The quoting rules look for ";" only; a caller's
+// other separator inside a value must not split the field either.
+QString queryField(const QString &value, const QString &separator)
+{
+    QString field = QuoteCsvField(value);
+    if (separator != QLatin1String(";") && !separator.isEmpty() && !field.startsWith(u'"') && value.contains(separator))
+        field = u'"' + field + u'"';
+    return field;
+}
+
+// Closes the query when an export leaves early by an exception.
+class QueryCloser
+{
+public:
+    explicit QueryCloser(TCustomDataAccess &access) : m_access(access) {}
+    ~QueryCloser() { m_access.CloseQuery(); }
+    QueryCloser(const QueryCloser &) = delete;
+    QueryCloser &operator=(const QueryCloser &) = delete;
+
+private:
+    TCustomDataAccess &m_access;
+};
+
+// Unprepares the import's statement however the import ends.
+class CommandUnpreparer
+{
+public:
+    explicit CommandUnpreparer(SqlQuery &command) : m_command(command) {}
+    ~CommandUnpreparer() { m_command.unprepare(); }
+    CommandUnpreparer(const CommandUnpreparer &) = delete;
+    CommandUnpreparer &operator=(const CommandUnpreparer &) = delete;
+
+private:
+    SqlQuery &m_command;
+};
+
+} // namespace
+
+TCustomDataAccess::TCustomDataAccess(SqlConnection *connection)
+    : m_connection(connectionOrDefault(connection)), Query(m_connection), Command(m_connection)
+{
+}
+
+TCustomDataAccess::~TCustomDataAccess()
+{
+    Query.close();
+}
+
+// ---- Reading -----------------------------------------------------------------
+
+void TCustomDataAccess::CloseQuery()
+{
+    if (Query.isOpen())
+        Query.close();
+}
+
+bool TCustomDataAccess::Open(const QString &statement)
+{
+    CloseQuery();
+    LastError.clear();
+    // The rewrite's own errors reach the caller; the server's become LastError.
+    const QString text = TransformSQL(statement, DetectDatabaseKind(m_connection));
+    try {
+        Query.setSql(text);
+        Query.open();
+    } catch (const QuendraError &error) {
+        CloseQuery();
+        LastError = error.message();
+        return false;
+    }
+    return !Query.isEmpty();
+}
+
+bool TCustomDataAccess::Next()
+{
+    if (!Query.isOpen() || Query.eof())
+        return false;
+    Query.next();
+    return !Query.eof();
+}
+
+bool TCustomDataAccess::IsEmpty() const
+{
+    return Query.isEmpty();
+}
+
+int TCustomDataAccess::FieldCount() const
+{
+    return Query.fieldCount();
+}
+
+QString TCustomDataAccess::FieldName(int index) const
+{
+    if (index < 0 || index >= Query.fieldCount())
+        throw QuendraError(tr("Listenindex überschreitet das Maximum (%1).").arg(index));
+    return Query.fields()[std::size_t(index)].name;
+}
+
+QString TCustomDataAccess::FieldAsString(int index) const
+{
+    try {
+        return TableCsvFormat::FieldText(Query.value(index), Query.fields()[std::size_t(index)].type);
+    } catch (const QuendraError &) {
+        return QString();
+    }
+}
+
+bool TCustomDataAccess::FieldIsNull(int index) const
+{
+    try {
+        return Query.isNull(index);
+    } catch (const QuendraError &) {
+        return true;
+    }
+}
+
+TFieldType TCustomDataAccess::FieldType(int index, bool simplified) const
+{
+    if (index < 0 || index >= Query.fieldCount())
+        return ftString;
+    const TFieldDesc &field = Query.fields()[std::size_t(index)];
+    return simplified ? SimplifiedFieldType(field.type, field.precision) : field.type;
+}
+
+TFieldType TCustomDataAccess::FieldTypeByName(const QString &name, bool simplified) const
+{
+    return FieldType(Query.fieldIndex(name), simplified);
+}
+
+int TCustomDataAccess::FieldSize(int index) const
+{
+    if (index < 0 || index >= Query.fieldCount())
+        return 0;
+    const TFieldDesc &field = Query.fields()[std::size_t(index)];
+    if (field.type == ftFloat || field.type == ftBCD || field.type == ftFMTBcd)
+        return 0;
+    return field.size;
+}
+
+bool TCustomDataAccess::HasField(const QString &name) const
+{
+    return Query.fieldIndex(name) >= 0;
+}
+
+// ---- Writing and counting ------------------------------------------------------
+
+qint64 TCustomDataAccess::ExecSQL(const QString &statement)
+{
+    if (statement.isEmpty())
+        return 0;
+    CloseQuery();
+    try {
+        Query.setSql(TransformSQL(statement, DetectDatabaseKind(m_connection)));
+        return Query.execSql();
+    } catch (const QuendraError &) {
+        return 0;
+    }
+}
+
+qint64 TCustomDataAccess::CountRecords(const QString &table)
+{
+    if (table.isEmpty())
+        return 0;
+    CloseQuery();
+    // Not rewritten: the statement is the same on every server.
+    Query.setSql(QStringLiteral("Select count(*) from ") + ResolveTableName(m_connection, table));
+    QueryCloser closer(*this);
+    Query.open();
+    return Query.value(0).toLongLong();
+}
+
+// ---- Transfer -------------------------------------------------------------------
+
+void TCustomDataAccess::ExportQueryToCSV(const QString &fileName, int maxRows, const QString &separator,
+                                         bool withHeader, QString &errorText)
+{
+    errorText.clear();
+    QString path = fileName;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".csv");
+    TransferFile file(path);
+    if (!file.open()) {
+        errorText = csvWriteFailure();
+        return;
+    }
+    const std::vector<TFieldDesc> &fields = Query.fields();
+    int row = 0;
+    std::size_t column = 0;
+    try {
+        if (withHeader) {
+            QStringList names;
+            for (const TFieldDesc &field : fields)
+                names.append(queryField(field.name, separator));
+            file.appendText(names.join(separator));
+            file.endLine();
+        }
+        if (!Query.isEmpty()) {
+            const int limit = maxRows < 0 ? -1 : std::max(maxRows, 1);
+            while (!Query.eof() && (limit < 0 || row < limit)) {
+                ++row;
+                for (column = 0; column < fields.size(); ++column) {
+                    if (column > 0)
+                        file.appendText(separator);
+                    file.appendText(queryField(FieldAsString(int(column)), separator));
+                }
+                file.endLine();
+                if (limit < 0 || row < limit)
+                    Query.next();
+            }
+        }
+    } catch (const QuendraError &error) {
+        file.discard();
+        if (row == 0)
+            errorText = tr("%1 Kopfzeile: %2").arg(csvWriteFailure(), error.message());
+        else
+            errorText = tr("%1 Spalte „%2“, Datensatz %3: %4")
+                            .arg(csvWriteFailure(), column < fields.size() ? fields[column].name : QString())
+                            .arg(row)
+                            .arg(error.message());
+        return;
+    }
+    if (!file.commit())
+        errorText = csvWriteFailure();
+}
+
+bool TCustomDataAccess::ExportTableToCSV(const QString &folder, const QString &table, const QString &orderBy,
+                                         bool withHeader)
+{
+    const QString path = TransferFilePath(folder, table, QStringLiteral(".csv"));
+    QString statement = QStringLiteral("select * from ") + ResolveTableName(m_connection, table);
+    if (!orderBy.isEmpty())
+        statement += QStringLiteral(" order by ") + orderBy;
+    if (!Open(statement))
+        return CountRecords(table) == 0;
+
+    QueryCloser closer(*this);
+    TransferFile file(path);
+    if (!file.open())
+        return false;
+    const std::vector<TFieldDesc> &fields = Query.fields();
+    qint64 row = 0;
+    std::size_t column = 0;
+    try {
+        if (withHeader) {
+            for (column = 0; column < fields.size(); ++column) {
+                if (column > 0)
+                    file.appendText(u";");
+                file.appendText(QuoteCsvField(fields[column].name));
+            }
+            file.endLine();
+        }
+        while (!Query.eof()) {
+            ++row;
+            for (column = 0; column < fields.size(); ++column) {
+                if (column > 0)
+                    file.appendText(u";");
+                file.appendText(TableCsvFormat::FormatValue(Query.value(int(column)), fields[column].type));
+            }
+            file.endLine();
+            Query.next();
+        }
+    } catch (const QuendraError &error) {
+        file.discard();
+        if (dynamic_cast<const DbError *>(&error))
+            throw;
+        const QString columnName = column < fields.size() ? fields[column].name : QString();
+        if (row == 0)
+            throw QuendraError(tr("Die Tabelle „%1“ kann nicht exportiert werden: Kopfzeile, Spalte „%2“: %3")
+                                   .arg(table, columnName, error.message()));
+        throw QuendraError(tr("Die Tabelle „%1“ kann nicht exportiert werden: Spalte „%2“, Datensatz %3: %4")
+                               .arg(table, columnName)
+                               .arg(row)
+                               .arg(error.message()));
+    }
+    CloseQuery();
+    return file.commit();
+}
+
+void TCustomDataAccess::ImportTableFromCSV(const QString &folder, const QString &table, bool withHeader,
+                                           TImportResult &result)
+{
+    // The first line always holds the column names.
+    Q_UNUSED(withHeader);
+    result = TImportResult();
+    const QString path = TransferFilePath(folder, table, QStringLiteral(".csv"));
+    QFile input(path);
+    if (!input.exists() || !input.open(QIODevice::ReadOnly))
+        return;
+    CsvByteReader reader(input);
+
+    const QString sqlTable = ResolveTableName(m_connection, table);
+    Open(QStringLiteral("Select * from ") + sqlTable);
+    if (!Query.isOpen())
+        throw DbError(LastError.isEmpty() ? tr("Die Tabelle „%1“ kann nicht gelesen werden.").arg(table) : LastError);
+
+    // Header: the column names of the first line.
+    QStringList header;
+    CsvFieldRead field;
+    do {
+        ReadCsvField(reader, ';', field);
+        header.append(UnquoteCsvField(Windows1252::decode(field.fieldText)));
+    } while (!field.endOfLine);
+    if (header.size() == 1 && header.front().isEmpty() && field.endOfFile) {
+        CloseQuery();
+        return;   // an empty file
+    }
+
+    // The first column always, the others when the table has them.
+    std::vector<ImportColumn> columns;
+    std::vector<int> headerColumns;
+    QStringList lobParams;
+    for (qsizetype i = 0; i < header.size(); ++i) {
+        const QString &name = header.at(i);
+        if (i > 0 && !HasField(name)) {
+            headerColumns.push_back(-1);
+            continue;
+        }
+        ImportColumn column;
+        column.name = name;
+        column.type = FieldTypeByName(name, false);
+        column.simplified = FieldTypeByName(name, true);
+        if (i > 0 && (column.type == ftBlob || column.type == ftOraBlob))
+            lobParams.append(name + u'=' + LobTypeName(lkBinary));
+        else if (i > 0 && (column.type == ftMemo || column.type == ftOraClob))
+            lobParams.append(name + u'=' + LobTypeName(lkCharacter));
+        headerColumns.push_back(int(columns.size()));
+        columns.push_back(column);
+    }
+    CloseQuery();
+
+    QStringList names;
+    QStringList markers;
+    for (const ImportColumn &column : columns) {
+        names.append(column.name);
+        markers.append(u':' + column.name);
+    }
+    const QString statement = QStringLiteral("insert into ") + sqlTable + QStringLiteral(" (") + names.join(QStringLiteral(", "))
+        + QStringLiteral(") values (") + markers.join(QStringLiteral(", ")) + u')';
+    Command.setSql(TransformSQL(statement, DetectDatabaseKind(Command.connection()), lobParams));
+    CommandUnpreparer unpreparer(Command);
+    Command.prepare();
+
+    const MemoBinding memoBinding = IsMySqlConnection(m_connection) ? MemoBinding::Text : MemoBinding::LargeObject;
+    TableCsvImport import(Command, std::move(columns), std::move(headerColumns),
+                          TransferFilePath(folder, table, QStringLiteral("_Error.csv")),
+                          TransferFilePath(folder, table, QStringLiteral(".Log")), memoBinding);
+    import.run(reader, result);
+}
+
+void TCustomDataAccess::ExportQueryToXML(const QString &fileName, int maxRows, QString &errorText)
+{
+    errorText.clear();
+    QueryCloser closer(*this);
+    TransferFile file(fileName);
+    if (!file.open()) {
+        errorText = xmlWriteFailure();
+        return;
+    }
+    const std::vector<TFieldDesc> fields = Query.fields();
+    XmlDataPacketWriter writer(file.device(), fields);
+    int written = 0;
+    try {
+        writer.begin();
+        if (!Query.isEmpty()) {
+            std::vector<QVariant> values(fields.size());
+            while (!Query.eof()) {
+                for (std::size_t i = 0; i < fields.size(); ++i)
+                    values[i] = Query.value(int(i));
+                writer.writeRow(values);
+                ++written;
+                if (maxRows >= 0 && written >= maxRows)
+                    break;
+                Query.next();
+            }
+        }
+    } catch (const QuendraError &error) {
+        file.discard();
+        errorText = written == 0 && Query.isEmpty()
+            ? tr("%1 %2").arg(xmlWriteFailure(), error.message())
+            : tr("%1 Datensatz %2: %3").arg(xmlWriteFailure()).arg(written + 1).arg(error.message());
+        return;
+    }
+    CloseQuery();
+    if (!writer.finish() || !file.commit())
+        errorText = xmlWriteFailure();
+}

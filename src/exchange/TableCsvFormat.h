@@ -1,0 +1,41 @@
+#pragma once
+
+#include "db/FieldType.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+// The text forms of values in the table files of the export and import:
+// German decimals ("1234,5", no thousands separators), dates as dd.mm.yyyy
+// with " hh:mm:ss" only when the time of day is not midnight and ":zzz" only
+// when the milliseconds are not 0. A time of day alone is written on the day
+// 30.12.1899, the program's day zero.
+namespace TableCsvFormat {
+
+// The text form of a value as FieldAsString gives it: the driver layer's
+// text form (numbers in the C form, dates in the user's locale), except that
+// bytes are read as Windows-1252, the program's character set, so that every
+// byte comes back from a file as the same byte.
+QString FieldText(const QVariant &value, TFieldType type);
+
+// The field text of a value in a table file (quotes added where needed),
+// chosen by the field's unsimplified type. NULL gives the empty field.
+QString FormatValue(const QVariant &value, TFieldType type);
+
+// The date-and-time text of the file form ("05.03.2004", "05.03.2004 14:05:09",
+// "30.12.1899 08:00:00:250").
+QString DateTimeText(const QDate &date, const QTime &time);
+
+// Reads a number written with "," as decimal separator ("-1234,5", "1.234,5",
+// "1e-7") into its C form ("-1234.5"); false when the text is no such number.
+bool GermanNumberToC(const QString &text, QString &cForm);
+
+// The date rule of the import: "dd.mm.yyyy", optionally followed by
+// " hh:mm:ss" and ":zzz", read by position; a text of another form is read in
+// the user's locale or as an ISO date, and gives an invalid value when it is
+// none of these. A text of the fixed form whose numbers make no valid date or
+// time throws QuendraError (the import stops there).
+QDateTime ParseImportDate(const QString &text);
+
+} // namespace TableCsvFormat

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "db/FieldType.h"
+#include "exchange/CustomDataAccess.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class CsvByteReader;
+class SqlQuery;
+class TransferFile;
+struct TParam;
+
+// One column of the import's insert statement, with the types of the
+// table's field of that name.
+struct ImportColumn {
+    QString name;
+    TFieldType type = ftString;         // as the driver layer reports it
+    TFieldType simplified = ftString;   // SimplifiedFieldType of it
+};
+
+// How the record loop binds a text large object: as the kind's large
+// object, or as text (MySQL over a UTF-8 connection, where the
+// Windows-1252 bytes of a large object would not read as the column's text).
+enum class MemoBinding { LargeObject, Text };
+
+// Binds one value of the file to the parameter of its column by the column's
+// type (the empty field text is handled by the caller: it binds NULL).
+// Decimal columns take the exact decimal; a time column the time of day.
+// The date rule's QuendraError for an impossible date reaches the caller.
+void BindImportValue(TParam &param, const ImportColumn &column, const QString &value, MemoBinding memoBinding);
+
+// The record loop of the table import: reads the lines after the header,
+// binds each field to the parameter of its column, executes the prepared
+// insert once per line (each record commits by itself), counts refused
+// records by error class, and writes the error file and the log.
+class TableCsvImport
+{
+public:
+    // `command` holds the prepared insert. `headerColumns` maps each header
+    // position to its index in `columns`, or -1 when the column is dropped.
+    TableCsvImport(SqlQuery &command, std::vector<ImportColumn> columns, std::vector<int> headerColumns,
+                   QString errorFilePath, QString logFilePath, MemoBinding memoBinding);
+    ~TableCsvImport();
+    TableCsvImport(const TableCsvImport &) = delete;
+    TableCsvImport &operator=(const TableCsvImport &) = delete;
+
+    // Runs to the end of the file. A date of the fixed form that makes no
+    // valid date ends the import with a QuendraError: the records inserted
+    // before stay, the error file keeps the records refused so far, and the
+    // log is not written.
+    void run(CsvByteReader &reader, TImportResult &result);
+
+private:
+    void readRecords(CsvByteReader &reader, TImportResult &result);
+    void execute(const QString &errorLine, TImportResult &result);
+    void writeErrorLine(const QString &errorLine);
+
+    SqlQuery &m_command;
+    std::vector<ImportColumn> m_columns;
+    std::vector<int> m_headerColumns;
+    std::vector<int> m_paramIndex;
+    QString m_errorFilePath;
+    QString m_logFilePath;
+    MemoBinding m_memoBinding;
+    QStringList m_log;
+    std::unique_ptr<TransferFile> m_errorFile;
+    int m_failures = 0;
+};

@@ -1,0 +1,97 @@
+#include "exchange/TransferFile.h"
+
+#include "common/Error.h"
+#include "common/Windows1252.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace {
+
+// Large blocks keep the number of writes small on big tables.
+constexpr qsizetype FlushSize = 1 << 18;
+
+} // namespace
+
+QString TransferFilePath(const QString &folder, const QString &table, const QString &suffix)
+{
+    if (table.contains(u'/') || table.contains(u'\\') || table.contains(QStringLiteral("..")))
+        throw QuendraError(QCoreApplication::translate("TransferFile",
+                                                       "Der Tabellenname „%1“ ist als Dateiname nicht zulässig: "
+                                                       "er darf weder „/“ noch „\\“ noch „..“ enthalten.")
+                               .arg(table));
+    const QString fileName = table + suffix;
+    if (folder.isEmpty())
+        return fileName;
+    return QDir(folder).filePath(fileName);
+}
+
+TransferFile::TransferFile(const QString &path) : m_file(path)
+{
+}
+
+TransferFile::~TransferFile()
+{
+    discard();
+}
+
+bool TransferFile::open()
+{
+    m_failed = false;
+    m_buffer.clear();
+    return m_file.open(QIODevice::WriteOnly);
+}
+
+void TransferFile::appendText(QStringView text)
+{
+    if (!Windows1252::encode(text, m_encoded))
+        Windows1252::encodeOrThrow(text);   // throws with the character named
+    m_buffer.append(m_encoded);
+    if (m_buffer.size() >= FlushSize)
+        flush();
+}
+
+void TransferFile::endLine()
+{
+    m_buffer.append("\r\n", 2);
+    if (m_buffer.size() >= FlushSize)
+        flush();
+}
+
+void TransferFile::appendBytes(QByteArrayView bytes)
+{
+    m_buffer.append(bytes.data(), bytes.size());
+    if (m_buffer.size() >= FlushSize)
+        flush();
+}
+
+void TransferFile::flush()
+{
+    if (m_buffer.isEmpty())
+        return;
+    if (!m_file.isOpen() || m_file.write(m_buffer) != m_buffer.size())
+        m_failed = true;
+    m_buffer.clear();
+}
+
+bool TransferFile::commit()
+{
+    if (!m_file.isOpen())
+        return false;
+    flush();
+    if (m_failed) {
+        m_file.cancelWriting();
+        m_file.commit();   // removes the temporary file
+        return false;
+    }
+    return m_file.commit();
+}
+
+void TransferFile::discard()
+{
+    if (!m_file.isOpen())
+        return;
+    m_buffer.clear();
+    m_file.cancelWriting();
+    m_file.commit();   // with writing cancelled this removes the temporary file
+}
