@@ -1,0 +1,482 @@
+#include "console/ResultSetModel.h"
+
+#include "console/FieldValueParser.h"
+#include "console/RowWriteBack.h"
+#include "db/DbValue.h"
+#include "db/SqlConnection.h"
+#include "db/SqlQuery.h"
+
+#include <algorithm>
+
+namespace {
+
+bool isNumeric(TFieldType type)
+{
+    switch (type) {
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftAutoInc:
+    case ftLargeint:
+    case ftFMTBcd:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+class ResultSetModel::BusyScope
+{
+public:
+    explicit BusyScope(bool &busy) : m_busy(busy), m_was(busy) { m_busy = true; }
+    ~BusyScope() { m_busy = m_was; }
+    BusyScope(const BusyScope &) = delete;
+    BusyScope &operator=(const BusyScope &) = delete;
+
+private:
+    bool &m_busy;
+    bool m_was;
+};
+
+ResultSetModel::ResultSetModel(QObject *parent) : QAbstractTableModel(parent), m_locale(DbValue::textLocale())
+{
+}
+
+ResultSetModel::~ResultSetModel() = default;
+
+QString ResultSetModel::writeFailedMessage()
+{
+    return tr("Diese Datenmenge kann nicht bearbeitet werden");
+}
+
+void ResultSetModel::open(SqlConnection &connection, const QString &statement)
+{
+    close();
+    openResetting(connection, statement);
+    if (!m_fetchError.isEmpty())
+        emit fetchFailed(m_fetchError);
+}
+
+void ResultSetModel::openResetting(SqlConnection &connection, const QString &statement)
+{
+    BusyScope busy(m_busy);
+    beginResetModel();
+    try {
+        m_query = std::make_unique<SqlQuery>(connection);
+        // The text reaches the server as typed: a colon in it is the server's business.
+        m_query->setParamCheck(false);
+        m_query->setSql(statement);
+        m_query->open();
+        m_connection = &connection;
+        m_statement = statement;
+        m_fields = m_query->fields();
+        m_rows.reset(int(m_fields.size()));
+        m_locale = DbValue::textLocale();
+        m_writer = std::make_unique<RowWriteBack>(connection, statement, m_fields);
+        fetchRows(PacketRows);
+        m_rows.commitStaged();
+    } catch (...) {
+        m_query.reset();
+        m_writer.reset();
+        m_connection = nullptr;
+        m_statement.clear();
+        m_fields.clear();
+        m_rows.reset(0);
+        endResetModel();
+        throw;
+    }
+    endResetModel();
+}
+
+void ResultSetModel::close()
+{
+    const bool wasReadOnly = m_readOnly;
+    {
+        BusyScope busy(m_busy);
+        beginResetModel();
+        closeCursor();
+        m_query.reset();
+        m_writer.reset();
+        m_connection = nullptr;
+        m_statement.clear();
+        m_fields.clear();
+        m_rows.reset(0);
+        m_pending.reset();
+        m_fetchError.clear();
+        m_lastWriteError.clear();
+        m_readOnly = false;
+        endResetModel();
+    }
+    if (wasReadOnly)
+        emit readOnlyChanged(false);
+}
+
+void ResultSetModel::closeCursor()
+{
+    if (m_query)
+        m_query->close();
+}
+
+// ---------------------------------------------------------------- fetching
+
+bool ResultSetModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !m_busy && !parent.isValid() && m_query && m_query->isOpen() && !m_query->eof();
+}
+
+void ResultSetModel::fetchRows(qsizetype limit)
+{
+    if (!m_query || !m_query->isOpen())
+        return;
+    const int columns = int(m_fields.size());
+    qsizetype read = 0;
+    bool rowStaged = false;
+    try {
+        while ((limit < 0 || read < limit) && !m_query->eof()) {
+            QVariant *values = m_rows.stageRow();
+            rowStaged = true;
+            for (int column = 0; column < columns; ++column)
+                values[column] = m_query->value(column);
+            rowStaged = false;
+            ++read;
+            m_query->next();
+        }
+    } catch (const DbError &error) {
+        if (rowStaged)
+            m_rows.dropLastStaged();
+        m_fetchError = error.message();
+        closeCursor();
+        return;
+    }
+    // Read to the end: the server's result is no longer needed.
+    if (m_query->eof())
+        closeCursor();
+}
+
+void ResultSetModel::fetchMore(const QModelIndex &parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    appendFetched(PacketRows);
+    if (!m_fetchError.isEmpty() && !canFetchMore())
+        emit fetchFailed(m_fetchError);
+}
+
+void ResultSetModel::appendFetched(qsizetype limit)
+{
+    BusyScope busy(m_busy);
+    fetchRows(limit);
+    const qsizetype first = m_rows.size();
+    const qsizetype staged = m_rows.stagedCount();
+    if (staged > 0) {
+        beginInsertRows(QModelIndex(), int(first), int(first + staged - 1));
+        m_rows.commitStaged();
+        endInsertRows();
+    }
+}
+
+void ResultSetModel::fetchAll()
+{
+    if (!canFetchMore())
+        return;
+    // All rows are read first and announced once: a sorting proxy would
+    // otherwise rework its mapping for every packet.
+    appendFetched(-1);
+    if (!m_fetchError.isEmpty())
+        emit fetchFailed(m_fetchError);
+}
+
+int ResultSetModel::totalRowCount()
+{
+    fetchAll();
+    return rowCount();
+}
+
+// ---------------------------------------------------------------- reading
+
+int ResultSetModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int ResultSetModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_fields.size());
+}
+
+int ResultSetModel::fieldIndex(const QString &name) const
+{
+    for (std::size_t i = 0; i < m_fields.size(); ++i) {
+        if (m_fields[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    }
+    return -1;
+}
+
+const QVariant &ResultSetModel::cell(int row, int column) const
+{
+    if (m_pending && m_pending->row == row)
+        return m_pending->values[std::size_t(column)];
+    return m_rows.row(row)[column];
+}
+
+QString ResultSetModel::displayText(const QVariant &value, int column) const
+{
+    return DbValue::toText(value, m_fields[std::size_t(column)].type, m_locale);
+}
+
+QVariant ResultSetModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
+        return QVariant();
+    const QVariant &value = cell(index.row(), index.column());
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        // Text values are shown as they are; sharing them keeps sorting cheap.
+        if (value.typeId() == QMetaType::QString)
+            return value;
+        return displayText(value, index.column());
+    case ValueRole:
+        return value;
+    case SortRole:
+        if (FieldValueParser::holdsDecimal(fieldType(index.column())) && value.isValid())
+            return QLocale::c().toDouble(value.toString());
+        return value;
+    case Qt::TextAlignmentRole:
+        if (isNumeric(fieldType(index.column())))
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return QVariant();
+    default:
+        return QVariant();
+    }
+}
+
+QVariant ResultSetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && section >= 0 && section < columnCount()
+        && (role == Qt::DisplayRole || role == Qt::EditRole))
+        return m_fields[std::size_t(section)].name;
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+Qt::ItemFlags ResultSetModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+    if (!m_readOnly)
+        flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+QString ResultSetModel::tableName() const
+{
+    return m_writer ? m_writer->table() : QString();
+}
+
+// ---------------------------------------------------------------- editing
+
+bool ResultSetModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (m_readOnly || !isOpen() || (role != Qt::EditRole && role != ValueRole) || !index.isValid()
+        || index.model() != this || index.row() >= rowCount() || index.column() >= columnCount())
+        return false;
+    const std::optional<QVariant> parsed = FieldValueParser(m_locale).parse(value, field(index.column()));
+    if (!parsed)
+        return false;
+    int row = index.row();
+    if (!postPendingBefore(row))
+        return false;
+    const std::size_t column = std::size_t(index.column());
+    // Opening and closing a cell editor without a change writes nothing.
+    const QVariant &current = cell(row, int(column));
+    if (current.isValid() == parsed->isValid() && (!current.isValid() || current == *parsed))
+        return true;
+    if (!m_pending)
+        m_pending = PendingRow{row, false, m_rows.rowValues(row), std::vector<bool>(m_fields.size(), false)};
+    m_pending->values[column] = *parsed;
+    m_pending->changed[column] = true;
+    const QModelIndex changed = this->index(row, int(column));
+    emit dataChanged(changed, changed, {Qt::DisplayRole, Qt::EditRole, ValueRole, SortRole});
+    return true;
+}
+
+bool ResultSetModel::postPendingBefore(int &row)
+{
+    if (!m_pending || m_pending->row == row)
+        return true;
+    const int pendingRow = m_pending->row;
+    const bool inserted = m_pending->inserted;
+    const qsizetype rowsBefore = m_rows.size();
+    const bool ok = submit();
+    // A new row that was dropped (left empty, or its write failed) moves the rows below it up.
+    if (inserted && m_rows.size() < rowsBefore && pendingRow < row)
+        --row;
+    return ok;
+}
+
+bool ResultSetModel::insertRows(int row, int count, const QModelIndex &parent)
+{
+    if (m_readOnly || !isOpen() || parent.isValid() || count != 1 || row < 0 || row > rowCount())
+        return false;
+    if (!postPendingBefore(row))
+        return false;
+    const std::vector<QVariant> empty(m_fields.size());
+    BusyScope busy(m_busy);
+    beginInsertRows(QModelIndex(), row, row);
+    m_rows.insertRow(row, empty);
+    m_pending = PendingRow{row, true, empty, std::vector<bool>(m_fields.size(), false)};
+    endInsertRows();
+    return true;
+}
+
+bool ResultSetModel::removeRows(int row, int count, const QModelIndex &parent)
+{
+    if (m_readOnly || !isOpen() || parent.isValid() || count < 1 || row < 0 || row + count > rowCount())
+        return false;
+    if (m_pending) {
+        if (m_pending->row >= row && m_pending->row < row + count) {
+            // The changes of a row that goes away are moot; a new row that
+            // was never written just disappears.
+            if (m_pending->inserted)
+                --count;
+            dropPending();
+        } else if (!postPendingBefore(row)) {
+            return false;
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        try {
+            m_writer->deleteRow(m_rows.rowValues(row));
+        } catch (const QuendraError &error) {
+            return writeFailedWith(error.message());
+        }
+        BusyScope busy(m_busy);
+        beginRemoveRows(QModelIndex(), row, row);
+        m_rows.removeRow(row);
+        endRemoveRows();
+    }
+    return true;
+}
+
+bool ResultSetModel::submit()
+{
+    if (!m_pending)
+        return true;
+    const bool anyChange = std::any_of(m_pending->changed.begin(), m_pending->changed.end(), [](bool c) { return c; });
+    if (!anyChange) {
+        dropPending();
+        return true;
+    }
+    const int row = m_pending->row;
+    try {
+        if (m_pending->inserted)
+            m_writer->insertRow(m_pending->values, m_pending->changed);
+        else
+            m_writer->updateRow(m_rows.rowValues(row), m_pending->values, m_pending->changed);
+    } catch (const QuendraError &error) {
+        return writeFailedWith(error.message());
+    }
+    // The written values are now the row's original values.
+    m_rows.setRowValues(row, m_pending->values);
+    m_pending.reset();
+    return true;
+}
+
+void ResultSetModel::sort(int column, Qt::SortOrder order)
+{
+    if (column < 0 || column >= columnCount() || m_busy)
+        return;
+    submit();
+    fetchAll();
+
+    // The keys are taken once; the comparisons then touch no model code.
+    struct Key {
+        const QVariant *value;
+        double number;
+        qsizetype row;
+    };
+    const TFieldType type = fieldType(column);
+    const bool decimal = FieldValueParser::holdsDecimal(type);
+    std::vector<Key> keys;
+    keys.reserve(std::size_t(m_rows.size()));
+    for (qsizetype row = 0; row < m_rows.size(); ++row) {
+        const QVariant *value = &m_rows.row(row)[column];
+        const double number = decimal && value->isValid() ? QLocale::c().toDouble(value->toString()) : 0.0;
+        keys.push_back({value, number, row});
+    }
+    const auto ascending = [decimal](const Key &a, const Key &b) {
+        if (!a.value->isValid() || !b.value->isValid())
+            return !a.value->isValid() && b.value->isValid();
+        if (decimal)
+            return a.number < b.number;
+        if (a.value->typeId() == QMetaType::QString && b.value->typeId() == QMetaType::QString)
+            return QString::compare(*static_cast<const QString *>(a.value->constData()),
+                                    *static_cast<const QString *>(b.value->constData()))
+                < 0;
+        return QVariant::compare(*a.value, *b.value) == QPartialOrdering::Less;
+    };
+    if (order == Qt::AscendingOrder)
+        std::stable_sort(keys.begin(), keys.end(), ascending);
+    else
+        std::stable_sort(keys.begin(), keys.end(), [&](const Key &a, const Key &b) { return ascending(b, a); });
+
+    BusyScope busy(m_busy);
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<qsizetype> newOrder;
+    newOrder.reserve(keys.size());
+    std::vector<int> newRowOf(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        newOrder.push_back(keys[i].row);
+        newRowOf[std::size_t(keys[i].row)] = int(i);
+    }
+    m_rows.reorder(newOrder);
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex &index : from)
+        to.append(this->index(newRowOf[std::size_t(index.row())], index.column()));
+    changePersistentIndexList(from, to);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void ResultSetModel::revert()
+{
+    dropPending();
+}
+
+void ResultSetModel::dropPending()
+{
+    if (!m_pending)
+        return;
+    const int row = m_pending->row;
+    if (m_pending->inserted) {
+        BusyScope busy(m_busy);
+        beginRemoveRows(QModelIndex(), row, row);
+        m_rows.removeRow(row);
+        m_pending.reset();
+        endRemoveRows();
+        return;
+    }
+    m_pending.reset();
+    if (columnCount() > 0)
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+bool ResultSetModel::writeFailedWith(const QString &detail)
+{
+    m_lastWriteError = detail;
+    dropPending();
+    const bool becameReadOnly = !m_readOnly;
+    m_readOnly = true;
+    if (becameReadOnly)
+        emit readOnlyChanged(true);
+    emit writeFailed(writeFailedMessage(), detail);
+    return false;
+}

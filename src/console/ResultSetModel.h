@@ -1,0 +1,158 @@
+#pragma once
+
+#include "console/ResultRowStore.h"
+#include "db/Driver.h"
+
+#include <QAbstractTableModel>
+#include <QLocale>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class RowWriteBack;
+class SqlConnection;
+class SqlQuery;
+
+// The console's result set: a table model over a forward-only cursor that
+// fetches its rows in packets of 100 as the view asks for them (all of them
+// only on fetchAll()), and that writes every posted or deleted row back to
+// the query's table at once.
+//
+// Editing works like a data set with one current row: setData() buffers the
+// changes of one row; submit() posts it (one UPDATE or INSERT), revert()
+// drops it; changing another row, inserting or removing posts the pending
+// row first. removeRows() deletes each row at once (one DELETE per row).
+// When a write fails (the query has no single table, the row was changed by
+// someone else, a constraint, any error of the server) the pending changes
+// are dropped, the rows show what they showed before the edit, and the set
+// stays read-only until the next open(); writeFailed() tells why.
+class ResultSetModel : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    static constexpr int PacketRows = 100;
+
+    enum Roles {
+        // The exact value in the driver layer's form (see DbValue.h); NULL
+        // is an invalid QVariant.
+        ValueRole = Qt::UserRole + 1,
+        // A value that orders the column correctly: the exact value, but
+        // decimals as double and NULL as an invalid QVariant.
+        SortRole,
+    };
+
+    explicit ResultSetModel(QObject *parent = nullptr);
+    ~ResultSetModel() override;
+
+    // Runs the query exactly as typed (no parameter markers, no rewrite)
+    // and fetches the first packet. Throws DbError; the model is then
+    // empty. The connection must stay open while the set is open.
+    void open(SqlConnection &connection, const QString &statement);
+    // Closes the cursor and removes all rows and columns.
+    void close();
+    bool isOpen() const { return m_connection != nullptr; }
+    const QString &statement() const { return m_statement; }
+
+    // Fetching: more rows as the view scrolls, or all of them at once
+    // (sorting, filtering, searching, the footer, counting).
+    bool canFetchMore(const QModelIndex &parent = QModelIndex()) const override;
+    void fetchMore(const QModelIndex &parent = QModelIndex()) override;
+    void fetchAll();
+    // Fetches every row and returns their number.
+    int totalRowCount();
+    // The error that ended fetching early, empty when none did.
+    const QString &fetchError() const { return m_fetchError; }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    // The result's columns: name, type, size, precision, scale, nullability.
+    const std::vector<TFieldDesc> &fields() const { return m_fields; }
+    const TFieldDesc &field(int column) const { return m_fields.at(std::size_t(column)); }
+    TFieldType fieldType(int column) const { return field(column).type; }
+    int fieldSize(int column) const { return field(column).size; }
+    bool fieldNullable(int column) const { return field(column).nullable; }
+    int fieldIndex(const QString &name) const;
+
+    // Editing. setData() refuses a value that does not fit the field (not a
+    // number, no date, too long) and everything while read-only.
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    // One row at a time; it is written on submit() once a value was set
+    // (a new row left without any value is dropped).
+    bool insertRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
+    bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
+    bool submit() override;
+    void revert() override;
+
+    // Sorts the rows themselves by a column (all rows are fetched first;
+    // a pending row is posted first). NULL comes first in ascending order,
+    // numbers and decimals by value, texts by their UTF-16 code units as a
+    // QSortFilterProxyModel orders them by default. A view sorts a million
+    // rows this way several times faster than through a sorting proxy,
+    // which asks data() twice for every comparison.
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    bool hasPendingRow() const { return m_pending.has_value(); }
+    // The row with unposted changes, or -1.
+    int pendingRow() const { return m_pending ? m_pending->row : -1; }
+    bool isReadOnly() const { return m_readOnly; }
+    // The reason of the last failed write (the server's message or ours).
+    const QString &lastWriteError() const { return m_lastWriteError; }
+    // The table the rows are written to, empty when the query has none.
+    QString tableName() const;
+
+    // The message of a failed write.
+    static QString writeFailedMessage();
+
+signals:
+    // A write failed: `message` is "Diese Datenmenge kann nicht bearbeitet
+    // werden", `detail` the reason (the server's message or ours).
+    void writeFailed(const QString &message, const QString &detail);
+    void readOnlyChanged(bool readOnly);
+    // Fetching stopped at an error of the server; the rows read stay.
+    void fetchFailed(const QString &message);
+
+private:
+    struct PendingRow {
+        int row = -1;
+        bool inserted = false;
+        std::vector<QVariant> values;
+        std::vector<bool> changed;
+    };
+
+    void openResetting(SqlConnection &connection, const QString &statement);
+    // Reads up to `limit` further rows (all when negative) into the staging area.
+    void fetchRows(qsizetype limit);
+    // Reads them and announces them as one insertion.
+    void appendFetched(qsizetype limit);
+    void closeCursor();
+    const QVariant &cell(int row, int column) const;
+    QString displayText(const QVariant &value, int column) const;
+    // Posts the pending row unless it is `row`; false when that write
+    // failed. `row` moves up when a new row above it was dropped.
+    bool postPendingBefore(int &row);
+    bool writeFailedWith(const QString &detail);
+    void dropPending();
+
+    // Set while the model reads rows or announces a change of its rows: a
+    // fetch asked for from inside such a notification would announce new
+    // rows before every listener has heard of the change in progress.
+    bool m_busy = false;
+    class BusyScope;
+
+    SqlConnection *m_connection = nullptr;
+    std::unique_ptr<SqlQuery> m_query;
+    std::unique_ptr<RowWriteBack> m_writer;
+    QString m_statement;
+    std::vector<TFieldDesc> m_fields;
+    ResultRowStore m_rows;
+    std::optional<PendingRow> m_pending;
+    bool m_readOnly = false;
+    QString m_lastWriteError;
+    QString m_fetchError;
+    QLocale m_locale;
+};

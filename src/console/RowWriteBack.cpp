@@ -1,0 +1,102 @@
+#include "console/RowWriteBack.h"
+
+#include "console/QueryTableName.h"
+#include "db/SqlQuery.h"
+#include "db/TransactionDesc.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("RowWriteBack", text);
+}
+
+} // namespace
+
+RowWriteBack::RowWriteBack(SqlConnection &connection, const QString &statement, std::vector<TFieldDesc> fields)
+    : m_connection(connection), m_table(QueryTableName(statement))
+{
+    if (!m_table.isEmpty())
+        m_builder.emplace(m_table, std::move(fields), IdentifierQuoting::forConnection(connection));
+}
+
+const RowStatementBuilder &RowWriteBack::builder() const
+{
+    if (!m_builder)
+        throw QuendraError(tr("Die Abfrage liest nicht aus genau einer Tabelle (Verknüpfung, Unterabfrage, "
+                              "Vereinigung oder keine Tabelle); ihre Datensätze lassen sich nicht zurückschreiben."));
+    return *m_builder;
+}
+
+void RowWriteBack::insertRow(const std::vector<QVariant> &values, const std::vector<bool> &assigned)
+{
+    run(builder().insertStatement(values, assigned));
+}
+
+void RowWriteBack::updateRow(const std::vector<QVariant> &original, const std::vector<QVariant> &values,
+                             const std::vector<bool> &changed)
+{
+    run(builder().updateStatement(original, values, changed));
+}
+
+void RowWriteBack::deleteRow(const std::vector<QVariant> &original)
+{
+    run(builder().deleteStatement(original));
+}
+
+void RowWriteBack::rollbackQuietly()
+{
+    try {
+        m_connection.rollback();
+    } catch (const DbError &) {
+        // The statement's own error is the one to report; a transaction the
+        // server has already ended needs no rollback.
+    }
+}
+
+void RowWriteBack::run(const RowStatement &statement)
+{
+    SqlQuery query(m_connection);
+    query.setSql(statement.sql);
+    for (const TParam &value : statement.params) {
+        TParam &param = query.params().byName(value.name);
+        param.type = value.type;
+        param.value = value.value;
+    }
+
+    const bool ownTransaction = !m_connection.inTransaction();
+    if (ownTransaction) {
+        TTransactionDesc desc;
+        InitTransactionDesc(desc);
+        m_connection.startTransaction(desc);
+    }
+    qint64 affected = 0;
+    try {
+        affected = query.execSql();
+    } catch (const DbError &) {
+        if (ownTransaction)
+            rollbackQuietly();
+        throw;
+    }
+    if (affected != 1) {
+        if (ownTransaction)
+            rollbackQuietly();
+        if (affected == 0)
+            throw QuendraError(tr("Der Datensatz wurde in der Tabelle %1 nicht gefunden: er wurde inzwischen "
+                                  "geändert oder gelöscht.")
+                                   .arg(m_table));
+        throw QuendraError(tr("Die Anweisung hätte %1 Datensätze statt eines einzigen betroffen und wurde "
+                              "zurückgenommen.")
+                               .arg(affected));
+    }
+    if (ownTransaction) {
+        try {
+            m_connection.commit();
+        } catch (const DbError &) {
+            rollbackQuietly();
+            throw;
+        }
+    }
+}

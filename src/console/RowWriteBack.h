@@ -1,0 +1,41 @@
+#pragma once
+
+#include "console/RowStatementBuilder.h"
+
+#include <QString>
+#include <optional>
+#include <vector>
+
+class SqlConnection;
+
+// Writes one changed, new or deleted result row back to the query's table:
+// one statement with bound parameters that must affect exactly one row.
+// Outside a transaction of the user's the statement runs in a transaction
+// of its own, so that a statement that would change more than one row (or
+// none) is taken back rather than left half-done. Every failure throws:
+// DbError with the server's message, or QuendraError with a German one.
+class RowWriteBack
+{
+public:
+    // `statement` is the query whose rows are written back; its table is
+    // looked up once. The connection must outlive this object.
+    RowWriteBack(SqlConnection &connection, const QString &statement, std::vector<TFieldDesc> fields);
+
+    // The query's table as it is named in the statements, empty when the
+    // query does not read from exactly one table.
+    const QString &table() const { return m_table; }
+
+    void insertRow(const std::vector<QVariant> &values, const std::vector<bool> &assigned);
+    void updateRow(const std::vector<QVariant> &original, const std::vector<QVariant> &values,
+                   const std::vector<bool> &changed);
+    void deleteRow(const std::vector<QVariant> &original);
+
+private:
+    const RowStatementBuilder &builder() const;
+    void run(const RowStatement &statement);
+    void rollbackQuietly();
+
+    SqlConnection &m_connection;
+    QString m_table;
+    std::optional<RowStatementBuilder> m_builder;
+};

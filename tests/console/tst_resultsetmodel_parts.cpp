@@ -1,0 +1,307 @@
+// The pieces of the result model that need no database: finding the table
+// of a query, quoting names, the generated statements and reading what the
+// user typed into a cell.
+#include "console/FieldValueParser.h"
+#include "console/IdentifierQuoting.h"
+#include "console/QueryTableName.h"
+#include "console/ResultRowStore.h"
+#include "console/RowStatementBuilder.h"
+#include "common/Error.h"
+
+#include <QtTest>
+
+namespace {
+
+TFieldDesc fieldOf(const QString &name, TFieldType type, int size = 0, int precision = 0, int scale = 0)
+{
+    TFieldDesc field;
+    field.name = name;
+    field.type = type;
+    field.size = size;
+    field.precision = precision;
+    field.scale = scale;
+    return field;
+}
+
+QStringList paramNames(const RowStatement &statement)
+{
+    QStringList names;
+    for (const TParam &param : statement.params)
+        names << param.name + u'=' + (param.value.isValid() ? param.value.toString() : QStringLiteral("NULL"));
+    return names;
+}
+
+} // namespace
+
+class TestResultSetModelParts : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void queryTableName_data();
+    void queryTableName();
+
+    void quoting_data();
+    void quoting();
+
+    void updateFindsTheRowByAllOriginalValues();
+    void insertNamesOnlyAssignedColumns();
+    void deleteLeavesLargeObjectsOutOfTheComparison();
+    void rowsWithoutComparableColumnCannotBeFound();
+    void valuesNeverEnterTheText();
+
+    void parseCellText_data();
+    void parseCellText();
+    void typedValuesKeepTheirPrecision();
+
+    void rowStoreInsertsAndRemovesInTheMiddle();
+};
+
+void TestResultSetModelParts::queryTableName_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("table");
+
+    QTest::newRow("plain") << "select * from KUNDEN" << "KUNDEN";
+    QTest::newRow("lower case, trailing semicolon") << "SELECT id, name FROM kunden;" << "kunden";
+    QTest::newRow("alias") << "select k.ID from KUNDEN k where k.ID > 1" << "KUNDEN";
+    QTest::newRow("alias with AS") << "select * from KUNDEN as k order by 1" << "KUNDEN";
+    QTest::newRow("quoted name") << "select * from \"Kunden Liste\" where 1=1" << "\"Kunden Liste\"";
+    QTest::newRow("backticks, qualified") << "select * from `lager`.`artikel` limit 10" << "`lager`.`artikel`";
+    QTest::newRow("qualified") << "select * from lager.artikel" << "lager.artikel";
+    QTest::newRow("line breaks and comments") << "select /* from X */ ID\r\n-- from Y\r\nfrom\r\nKUNDEN\r\nwhere ID = 1"
+                                              << "KUNDEN";
+    QTest::newRow("FROM inside a function") << "select extract(year from BORN) as Y, ID from KUNDEN" << "KUNDEN";
+    QTest::newRow("literal holding from and join") << "select 'x from y join z' from KUNDEN" << "KUNDEN";
+    QTest::newRow("first/skip, for update") << "select first 10 skip 2 * from KUNDEN for update" << "KUNDEN";
+    QTest::newRow("group by") << "select NAME, count(*) from KUNDEN group by NAME" << "KUNDEN";
+
+    QTest::newRow("join") << "select * from KUNDEN k join AUFTRAG a on a.KD = k.ID" << "";
+    QTest::newRow("left outer join") << "select * from KUNDEN left outer join AUFTRAG on 1=1" << "";
+    QTest::newRow("join after alias with AS") << "select * from KUNDEN as k inner join AUFTRAG a on 1=1" << "";
+    QTest::newRow("comma join") << "select * from KUNDEN k, AUFTRAG a where a.KD = k.ID" << "";
+    QTest::newRow("comma join without alias") << "select * from KUNDEN,AUFTRAG" << "";
+    QTest::newRow("natural join") << "select * from KUNDEN natural join AUFTRAG" << "";
+    QTest::newRow("derived table") << "select * from (select * from KUNDEN) x" << "";
+    QTest::newRow("subquery in where") << "select * from KUNDEN where ID in (select KD from AUFTRAG)" << "";
+    QTest::newRow("subquery in list") << "select ID, (select max(ID) from AUFTRAG) from KUNDEN" << "";
+    QTest::newRow("union") << "select ID from KUNDEN union select ID from LIEFERANT" << "";
+    QTest::newRow("procedure") << "select * from GET_KUNDEN(1)" << "";
+    QTest::newRow("no table") << "select 1 + 1" << "";
+    QTest::newRow("no select") << "update KUNDEN set NAME = 'x'" << "";
+    QTest::newRow("with query") << "with k as (select * from KUNDEN) select * from k" << "";
+    QTest::newRow("empty") << "" << "";
+    QTest::newRow("from at the end") << "select * from" << "";
+    QTest::newRow("index hint") << "select * from KUNDEN use index (PK)" << "";
+}
+
+void TestResultSetModelParts::queryTableName()
+{
+    QFETCH(QString, statement);
+    QFETCH(QString, table);
+    QCOMPARE(QueryTableName(statement), table);
+}
+
+void TestResultSetModelParts::quoting_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("written");
+
+    const int dq = IdentifierQuoting::DoubleQuotes;
+    const int bt = IdentifierQuoting::Backticks;
+    const int br = IdentifierQuoting::Brackets;
+    QTest::newRow("firebird upper") << dq << "KUNDEN_NR" << "KUNDEN_NR";
+    QTest::newRow("firebird lower was created quoted") << dq << "name" << "\"name\"";
+    QTest::newRow("firebird mixed") << dq << "Name" << "\"Name\"";
+    QTest::newRow("firebird blank") << dq << "KUNDEN NR" << "\"KUNDEN NR\"";
+    QTest::newRow("firebird umlaut") << dq << "GRÖSSE" << "\"GRÖSSE\"";
+    QTest::newRow("firebird reserved") << dq << "DATE" << "\"DATE\"";
+    QTest::newRow("firebird quote inside") << dq << "A\"B" << "\"A\"\"B\"";
+    QTest::newRow("firebird leading digit") << dq << "1A" << "\"1A\"";
+    QTest::newRow("mariadb lower") << bt << "kunden_nr" << "kunden_nr";
+    QTest::newRow("mariadb mixed") << bt << "KundenNr" << "KundenNr";
+    QTest::newRow("mariadb blank") << bt << "Kunden Nr" << "`Kunden Nr`";
+    QTest::newRow("mariadb reserved") << bt << "order" << "`order`";
+    QTest::newRow("mariadb backtick inside") << bt << "a`b" << "`a``b`";
+    QTest::newRow("sql server blank") << br << "Kunden Nr" << "[Kunden Nr]";
+    QTest::newRow("sql server bracket inside") << br << "a]b" << "[a]]b]";
+}
+
+void TestResultSetModelParts::quoting()
+{
+    QFETCH(int, style);
+    QFETCH(QString, name);
+    QFETCH(QString, written);
+    QCOMPARE(IdentifierQuoting(IdentifierQuoting::Style(style)).quote(name), written);
+}
+
+void TestResultSetModelParts::updateFindsTheRowByAllOriginalValues()
+{
+    const RowStatementBuilder builder(QStringLiteral("KUNDEN"),
+                                      {fieldOf("ID", ftInteger), fieldOf("Name", ftString, 20),
+                                       fieldOf("BETRAG", ftBCD, 0, 12, 2), fieldOf("DATE", ftDate)},
+                                      IdentifierQuoting(IdentifierQuoting::DoubleQuotes));
+    const RowStatement update =
+        builder.updateStatement({7, QStringLiteral("Alt"), QVariant(), QDate(2020, 1, 2)},
+                                {7, QStringLiteral("Neu"), QStringLiteral("1.50"), QDate(2020, 1, 2)},
+                                {false, true, true, false});
+    QCOMPARE(update.sql, QStringLiteral("UPDATE KUNDEN SET \"Name\" = :NEW_1, BETRAG = :NEW_2 WHERE ID = :OLD_0 "
+                                        "AND \"Name\" = :OLD_1 AND BETRAG IS NULL AND \"DATE\" = :OLD_3"));
+    QCOMPARE(paramNames(update), (QStringList{"NEW_1=Neu", "NEW_2=1.50", "OLD_0=7", "OLD_1=Alt", "OLD_3=2020-01-02"}));
+    QCOMPARE(update.params[1].type, ftBCD);
+    QCOMPARE(update.params[4].type, ftDate);
+}
+
+void TestResultSetModelParts::insertNamesOnlyAssignedColumns()
+{
+    const RowStatementBuilder builder(QStringLiteral("`t`"), {fieldOf("id", ftAutoInc), fieldOf("name", ftString, 20),
+                                                             fieldOf("note", ftMemo)},
+                                      IdentifierQuoting(IdentifierQuoting::Backticks));
+    const RowStatement insert = builder.insertStatement({QVariant(), QStringLiteral("A"), QVariant()},
+                                                        {false, true, true});
+    QCOMPARE(insert.sql, QStringLiteral("INSERT INTO `t` (name, note) VALUES (:NEW_1, :NEW_2)"));
+    QCOMPARE(paramNames(insert), (QStringList{"NEW_1=A", "NEW_2=NULL"}));
+    QVERIFY_THROWS_EXCEPTION(QuendraError, builder.insertStatement({QVariant(), QVariant(), QVariant()},
+                                                                   {false, false, false}));
+}
+
+void TestResultSetModelParts::deleteLeavesLargeObjectsOutOfTheComparison()
+{
+    const RowStatementBuilder builder(QStringLiteral("T"), {fieldOf("ID", ftInteger), fieldOf("NOTE", ftMemo),
+                                                           fieldOf("PIC", ftBlob), fieldOf("NAME", ftString, 5)},
+                                      IdentifierQuoting(IdentifierQuoting::DoubleQuotes));
+    const RowStatement remove = builder.deleteStatement(
+        {1, QStringLiteral("long text"), QByteArray("\x01\x02", 2), QVariant()});
+    QCOMPARE(remove.sql, QStringLiteral("DELETE FROM T WHERE ID = :OLD_0 AND NAME IS NULL"));
+    QCOMPARE(paramNames(remove), QStringList{"OLD_0=1"});
+}
+
+void TestResultSetModelParts::rowsWithoutComparableColumnCannotBeFound()
+{
+    // Without a WHERE the statement would hit every row of the table.
+    const RowStatementBuilder builder(QStringLiteral("T"), {fieldOf("NOTE", ftMemo)},
+                                      IdentifierQuoting(IdentifierQuoting::DoubleQuotes));
+    QVERIFY(!builder.canIdentifyRows());
+    QVERIFY_THROWS_EXCEPTION(QuendraError, builder.deleteStatement({QStringLiteral("x")}));
+    QVERIFY_THROWS_EXCEPTION(QuendraError,
+                             builder.updateStatement({QStringLiteral("x")}, {QStringLiteral("y")}, {true}));
+}
+
+void TestResultSetModelParts::valuesNeverEnterTheText()
+{
+    const QString hostile = QStringLiteral("O'Brien'); DROP TABLE T; --");
+    const RowStatementBuilder builder(QStringLiteral("T"), {fieldOf("NAME", ftString, 80)},
+                                      IdentifierQuoting(IdentifierQuoting::DoubleQuotes));
+    const RowStatement update = builder.updateStatement({hostile}, {hostile + u'!'}, {true});
+    QVERIFY(!update.sql.contains(QStringLiteral("Brien")));
+    QCOMPARE(update.params.at(0).value.toString(), hostile + u'!');
+    QCOMPARE(update.params.at(1).value.toString(), hostile);
+}
+
+void TestResultSetModelParts::parseCellText_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("precision");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QVariant>("value");
+
+    const QVariant null;
+    QTest::newRow("text as typed") << int(ftString) << 10 << 0 << 0 << " a b " << true << QVariant(" a b ");
+    QTest::newRow("empty text stays text") << int(ftString) << 10 << 0 << 0 << "" << true << QVariant(QString(""));
+    QTest::newRow("text too long") << int(ftString) << 3 << 0 << 0 << "abcd" << false << null;
+    QTest::newRow("memo has no limit") << int(ftMemo) << 3 << 0 << 0 << "abcd" << true << QVariant("abcd");
+    QTest::newRow("integer") << int(ftInteger) << 0 << 0 << 0 << " -42 " << true << QVariant(-42);
+    QTest::newRow("integer empty is NULL") << int(ftInteger) << 0 << 0 << 0 << "  " << true << null;
+    QTest::newRow("integer not a number") << int(ftInteger) << 0 << 0 << 0 << "12a" << false << null;
+    QTest::newRow("integer beyond 32 bits") << int(ftInteger) << 0 << 0 << 0 << "2147483648" << false << null;
+    QTest::newRow("smallint beyond 16 bits") << int(ftSmallint) << 0 << 0 << 0 << "40000" << false << null;
+    QTest::newRow("largeint") << int(ftLargeint) << 0 << 0 << 0 << "9007199254740993" << true
+                              << QVariant(qlonglong(9007199254740993LL));
+    QTest::newRow("float C form") << int(ftFloat) << 0 << 0 << 0 << "1234.5" << true << QVariant(1234.5);
+    QTest::newRow("float decimal comma") << int(ftFloat) << 0 << 0 << 0 << "1234,5" << true << QVariant(1234.5);
+    QTest::newRow("decimal padded to scale") << int(ftBCD) << 0 << 12 << 2 << "12,5" << true << QVariant("12.50");
+    QTest::newRow("decimal exact beyond double") << int(ftFMTBcd) << 0 << 30 << 4 << "12345678901234567890.1234"
+                                                 << true << QVariant("12345678901234567890.1234");
+    QTest::newRow("decimal negative, leading zeros") << int(ftBCD) << 0 << 12 << 2 << "-007.1" << true
+                                                     << QVariant("-7.10");
+    QTest::newRow("decimal minus zero") << int(ftBCD) << 0 << 12 << 2 << "-0" << true << QVariant("0.00");
+    QTest::newRow("decimal trailing zeros beyond scale") << int(ftBCD) << 0 << 12 << 2 << "1.2500" << true
+                                                         << QVariant("1.25");
+    QTest::newRow("decimal too many decimals") << int(ftBCD) << 0 << 12 << 2 << "1.255" << false << null;
+    QTest::newRow("decimal too many digits") << int(ftBCD) << 0 << 4 << 2 << "123.4" << false << null;
+    QTest::newRow("decimal with grouping") << int(ftBCD) << 0 << 12 << 2 << "1.234,5" << false << null;
+    QTest::newRow("boolean") << int(ftBoolean) << 0 << 0 << 0 << "False" << true << QVariant(false);
+    QTest::newRow("date German") << int(ftDate) << 0 << 0 << 0 << "01.02.2003" << true << QVariant(QDate(2003, 2, 1));
+    QTest::newRow("date ISO") << int(ftDate) << 0 << 0 << 0 << "2003-02-01" << true << QVariant(QDate(2003, 2, 1));
+    QTest::newRow("date impossible") << int(ftDate) << 0 << 0 << 0 << "31.02.2003" << false << null;
+    QTest::newRow("time") << int(ftTime) << 0 << 0 << 0 << "13:14:15" << true << QVariant(QTime(13, 14, 15));
+    QTest::newRow("timestamp") << int(ftTimeStamp) << 0 << 0 << 0 << "01.02.2003 13:14:15" << true
+                               << QVariant(QDateTime(QDate(2003, 2, 1), QTime(13, 14, 15), Qt::UTC));
+    QTest::newRow("timestamp date alone") << int(ftTimeStamp) << 0 << 0 << 0 << "01.02.2003" << true
+                                          << QVariant(QDateTime(QDate(2003, 2, 1), QTime(0, 0), Qt::UTC));
+    QTest::newRow("timestamp bad time") << int(ftTimeStamp) << 0 << 0 << 0 << "01.02.2003 25:00" << false << null;
+    QTest::newRow("bytes Latin-1") << int(ftVarBytes) << 4 << 0 << 0 << QString(QChar(0xe4)) + u'b' << true
+                                   << QVariant(QByteArray("\xe4" "b"));
+    QTest::newRow("bytes beyond Latin-1") << int(ftBlob) << 0 << 0 << 0 << "\u20ac" << false << null;
+}
+
+void TestResultSetModelParts::parseCellText()
+{
+    QFETCH(int, type);
+    QFETCH(int, size);
+    QFETCH(int, precision);
+    QFETCH(int, scale);
+    QFETCH(QString, text);
+    QFETCH(bool, accepted);
+    QFETCH(QVariant, value);
+
+    const FieldValueParser parser(QLocale(QLocale::German, QLocale::Germany));
+    const std::optional<QVariant> parsed =
+        parser.parse(text, fieldOf(QStringLiteral("F"), TFieldType(type), size, precision, scale));
+    QCOMPARE(parsed.has_value(), accepted);
+    if (accepted) {
+        QCOMPARE(parsed->isValid(), value.isValid());
+        if (value.isValid()) {
+            QCOMPARE(parsed->typeId(), value.typeId());
+            QCOMPARE(*parsed, value);
+        }
+    }
+}
+
+void TestResultSetModelParts::typedValuesKeepTheirPrecision()
+{
+    const FieldValueParser parser(QLocale(QLocale::German, QLocale::Germany));
+    QCOMPARE(*parser.parse(QVariant(0.1 + 0.2), fieldOf("F", ftFloat)), QVariant(0.1 + 0.2));
+    QCOMPARE(*parser.parse(QVariant(QDate(2001, 2, 3)), fieldOf("F", ftTimeStamp)),
+             QVariant(QDateTime(QDate(2001, 2, 3), QTime(0, 0), Qt::UTC)));
+    QVERIFY(!parser.parse(QVariant(), fieldOf("F", ftString, 3))->isValid());
+}
+
+void TestResultSetModelParts::rowStoreInsertsAndRemovesInTheMiddle()
+{
+    ResultRowStore store;
+    store.reset(2);
+    for (int i = 0; i < 250; ++i) {
+        QVariant *row = store.stageRow();
+        row[0] = i;
+        row[1] = QString::number(i);
+    }
+    QCOMPARE(store.size(), 0);
+    store.commitStaged();
+    QCOMPARE(store.size(), 250);
+    store.insertRow(1, {QVariant(-1), QVariant(QStringLiteral("neu"))});
+    store.removeRow(0);
+    QCOMPARE(store.size(), 250);
+    QCOMPARE(store.rowValues(0), (std::vector<QVariant>{-1, QStringLiteral("neu")}));
+    QCOMPARE(store.rowValues(1), (std::vector<QVariant>{1, QStringLiteral("1")}));
+    QCOMPARE(store.row(249)[0], QVariant(249));
+    store.setRowValues(249, {7, QVariant()});
+    QCOMPARE(store.rowValues(249), (std::vector<QVariant>{7, QVariant()}));
+}
+
+QTEST_GUILESS_MAIN(TestResultSetModelParts)
+#include "tst_resultsetmodel_parts.moc"
