@@ -1,12 +1,47 @@
-#include "app/MainWindow.h"
+#include "app/DatabaseOpener.h"
+#include "app/TdmDaten.h"
+#include "app/TfmPassword.h"
+#include "app/TfmMain.h"
+#include "common/Error.h"
+#include "registration/RecordInstallation.h"
+#include "ui/ComponentTexts.h"
+#include "ui/ShowMsg.h"
 
 #include <QApplication>
+
+namespace {
+
+// Every end of the program records where it is installed, also an end at
+// the start-up gate.
+int finish(int exitCode)
+{
+    try {
+        RecordInstallation();
+    } catch (const QuendraError &error) {
+        ShowMsg(error.message(), MsgKind::Error);
+    }
+    return exitCode;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quendra"));
-    MainWindow window;
-    window.show();
-    return QApplication::exec();
+    TdmDaten dmDaten;
+
+    // German texts for Qt's own dialogs before the first window appears.
+    ApplyComponentTexts();
+    if (!RunPasswordGate())
+        return finish(0);
+
+    QApplication::setApplicationDisplayName(DatabaseOpener::ProgramTitle());
+    int exitCode = 0;
+    {
+        TfmMain fmMain(dmDaten);
+        fmMain.show();
+        exitCode = QApplication::exec();
+    }
+    return finish(exitCode);
 }

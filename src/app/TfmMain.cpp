@@ -1,0 +1,372 @@
+#include "app/TfmMain.h"
+
+#include "app/AcceleratorExchange.h"
+#include "app/DatabaseOpener.h"
+#include "app/EnablingRules.h"
+#include "app/MainGeneratorTab.h"
+#include "app/MainOverviewTab.h"
+#include "app/MainSqlTab.h"
+#include "app/TdmDaten.h"
+#include "app/WindowGeometry.h"
+#include "common/Error.h"
+#include "common/IniFile.h"
+#include "common/ProgramIni.h"
+#include "common/ProgressWindow.h"
+#include "common/UserName.h"
+#include "db/ConnectionSetup.h"
+#include "db/SqlConnection.h"
+#include "exchange/CustomDataAccess.h"
+#include "profiles/ConnectionProfile.h"
+#include "profiles/TfmOpenDB_IB.h"
+#include "profiles/TfmOpenDB_MSSQL.h"
+#include "profiles/TfmOpenDB_MySQL.h"
+#include "profiles/TfmOpenDB_ORA.h"
+#include "profiles/TfmOpenDatabase.h"
+#include "ui/ShowMsg.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTreeView>
+
+namespace {
+
+const char *const kClassName = "TfmMain";
+
+// Closes the wait window also when loading fails, so that it never stays
+// on screen claiming work that has ended.
+struct WaitMessageGuard {
+    WaitMessageGuard(const QString &caption, const QString &message) { ShowWaitMessage(caption, message); }
+    ~WaitMessageGuard() { CloseWaitMessage(); }
+    WaitMessageGuard(const WaitMessageGuard &) = delete;
+    WaitMessageGuard &operator=(const WaitMessageGuard &) = delete;
+};
+
+} // namespace
+
+TfmMainSettings TfmMainSettings::Installed()
+{
+    return {ProgramIniPath(QCoreApplication::applicationFilePath()), GetWindowsUserName()};
+}
+
+TfmMain::TfmMain(TdmDaten &dataModule, const TfmMainSettings &settings, QWidget *parent)
+    : QMainWindow(parent), m_dataModule(dataModule), m_settings(settings)
+{
+    setObjectName(QLatin1String(kClassName));
+    setWindowTitle(tr("Quendra"));
+    resize(870, 640);
+
+    pcMain = new QTabWidget(this);
+    pcMain->setObjectName(QStringLiteral("pcMain"));
+    tsSQL = new MainSqlTab(pcMain);
+    tsTabRecords = new MainOverviewTab(pcMain);
+    tsGenerator = new MainGeneratorTab(pcMain);
+    pcMain->addTab(tsSQL, tr("SQL ausführen"));
+    pcMain->addTab(tsTabRecords, tr("Tabellenübersicht"));
+    pcMain->addTab(tsGenerator, tr("Generatoren "));
+    setCentralWidget(pcMain);
+    statusBar()->setObjectName(QStringLiteral("sb"));
+    createMenus();
+
+    // The side panel's toggle needs nothing but the panel.
+    SetButtonAction(tsSQL->sbSQLTab, [this] { tsSQL->paSelTabs->setVisible(!tsSQL->paSelTabs->isVisible()); });
+
+    m_generatorsLoaded = false;
+    UpdateEnabling();
+    pcMain->setCurrentWidget(tsSQL);
+    pcMain->setTabVisible(pcMain->indexOf(tsGenerator), false);
+    PageControlChange();
+    connect(pcMain, &QTabWidget::currentChanged, this, &TfmMain::PageControlChange);
+
+    readProgramIni();
+    m_tableAccess = std::make_unique<TCustomDataAccess>(&m_dataModule.SQLConnection());
+}
+
+TfmMain::~TfmMain()
+{
+    m_tableAccess.reset();
+    writeProgramIni();
+}
+
+void TfmMain::createMenus()
+{
+    QMenu *fileMenu = menuBar()->addMenu(tr("&Datei"));
+    miOpenIB = fileMenu->addAction(tr("&Interbase Datenbank öffnen"));
+    miOpenORA = fileMenu->addAction(tr("&Oracle Datenbank öffnen"));
+    miOpenMSSQL = fileMenu->addAction(tr("MSSQL Datenbank öffnen"));
+    miOpenMySQL = fileMenu->addAction(tr("MySQL Datenbank öffnen"));
+    fileMenu->addSeparator();
+    miOpenIni = fileMenu->addAction(tr("Datenbank aus Inidatei öffnen"));
+    fileMenu->addSeparator();
+    miCloseDB = fileMenu->addAction(tr("&Datenbank schliessen"));
+    fileMenu->addSeparator();
+    miEnd = fileMenu->addAction(tr("&Ende"));
+    fileMenu->addSeparator();
+    for (int k = 0; k < RecentIniFiles::SlotCount; ++k) {
+        QAction *entry = fileMenu->addAction(QString());
+        entry->setVisible(false);
+        connect(entry, &QAction::triggered, this, [this, entry] {
+            const QString path = entry->data().toString();
+            guarded([this, path] { OpenFromIniFile(path); });
+        });
+        miRecent.append(entry);
+    }
+
+    const QString iniPath = m_settings.programIniPath;
+    const QString user = m_settings.userName;
+    connect(miOpenIB, &QAction::triggered, this, [=, this] {
+        TfmOpenDB_IB dialog(iniPath, user, this);
+        openWithDialog(dialog);
+    });
+    connect(miOpenORA, &QAction::triggered, this, [=, this] {
+        TfmOpenDB_ORA dialog(iniPath, user, this);
+        openWithDialog(dialog);
+    });
+    connect(miOpenMSSQL, &QAction::triggered, this, [=, this] {
+        TfmOpenDB_MSSQL dialog(iniPath, user, this);
+        openWithDialog(dialog);
+    });
+    connect(miOpenMySQL, &QAction::triggered, this, [=, this] {
+        TfmOpenDB_MySQL dialog(iniPath, user, this);
+        openWithDialog(dialog);
+    });
+    connect(miOpenIni, &QAction::triggered, this, &TfmMain::miOpenIniClick);
+    connect(miCloseDB, &QAction::triggered, this, [this] { guarded([this] { CloseDatabase(); }); });
+    connect(miEnd, &QAction::triggered, this, &QWidget::close);
+
+    QMenu *toolsMenu = menuBar()->addMenu(tr("Tools"));
+    miIniConfig = toolsMenu->addAction(tr("Inidatei Konfiguration"));
+    miFirmaUpdate = toolsMenu->addAction(tr("Firma in CSV-Dateien ändern"));
+    // The profile editor and the company-code window come with their own
+    // issues; until then their entries cannot be chosen.
+    miIniConfig->setEnabled(false);
+    miFirmaUpdate->setEnabled(false);
+}
+
+void TfmMain::readProgramIni()
+{
+    IniFile ini(m_settings.programIniPath);
+    // An unreadable program ini leaves the design values and empty slots.
+    if (ini.load())
+        m_recentIniFiles.load(ini, m_settings.userName);
+    UpdateRecentIniFiles();
+    const WindowGeometry current{x(), y(), width(), height()};
+    const WindowGeometry stored = WindowGeometry::read(ini, QLatin1String(kClassName), current);
+    move(stored.left, stored.top);
+    resize(stored.width, stored.height);
+    UpdateRecentIniFiles();
+}
+
+void TfmMain::writeProgramIni()
+{
+    IniFile ini(m_settings.programIniPath);
+    try {
+        // Re-read, so that what the open dialogs wrote meanwhile stays.
+        if (!ini.load())
+            throw QuendraError(ini.errorText());
+        const WindowGeometry geometry{x(), y(), width(), height()};
+        geometry.write(ini, QLatin1String(kClassName));
+        m_recentIniFiles.save(ini, m_settings.userName);
+        if (!ini.save())
+            throw QuendraError(ini.errorText());
+    } catch (const QuendraError &error) {
+        // The window is going away; there is nobody left to ask.
+        qWarning("%s", qUtf8Printable(error.message()));
+    }
+}
+
+void TfmMain::UpdateRecentIniFiles(const QString &path)
+{
+    m_recentIniFiles.update(path);
+    for (int k = 0; k < RecentIniFiles::SlotCount; ++k) {
+        const QString &slot = m_recentIniFiles.slot(k);
+        QAction *entry = miRecent[k];
+        // The menu shows a "&" of the path as itself, not as an accelerator.
+        QString shown = slot;
+        shown.replace(QLatin1Char('&'), QLatin1String("&&"));
+        entry->setText(RecentIniFiles::menuCaption(k, shown));
+        entry->setData(slot);
+        entry->setVisible(!slot.isEmpty());
+    }
+}
+
+void TfmMain::SetButtonAction(QAbstractButton *button, std::function<void()> action)
+{
+    connect(button, &QAbstractButton::clicked, this, [this, action = std::move(action)] { guarded(action); });
+    m_buttonsWithAction.insert(button);
+    UpdateEnabling();
+}
+
+void TfmMain::UpdateEnabling()
+{
+    SqlConnection &connection = m_dataModule.SQLConnection();
+    EnablingState state;
+    state.connected = connection.isOpen();
+    state.result = tsSQL->hasResultRows();
+    state.historyRows = tsSQL->hasHistoryRows();
+    state.tablesListed = tsTabRecords->hasTables();
+    state.detectedKind = DetectDatabaseKind(connection);
+    const EnablingRules rules = EnablingRules::For(state);
+
+    const auto apply = [this](QAbstractButton *button, bool enabled) {
+        button->setEnabled(enabled && m_buttonsWithAction.contains(button));
+    };
+    miCloseDB->setEnabled(rules.closeDatabase);
+    for (QAbstractButton *button : {tsSQL->sbSQLRun, tsSQL->sbSQLReplace, tsSQL->sbSQLTab})
+        apply(button, rules.consoleConnected);
+    for (QAbstractButton *button : {tsSQL->sbSqlPrint, tsSQL->sbSQLCount, tsSQL->sbSQLExportCSV, tsSQL->sbSQLExportXML})
+        apply(button, rules.consoleResult);
+    apply(tsSQL->sbSQLLast, rules.consoleHistory);
+    for (QAbstractButton *button : {tsTabRecords->sbTURead, tsTabRecords->sbTUEmpty, tsTabRecords->sbTUExport,
+                                    tsTabRecords->sbTUImport, tsTabRecords->sbTUMarkInvert, tsTabRecords->sbTUStructur})
+        apply(button, rules.overviewConnected);
+    for (QAbstractButton *button : {tsTabRecords->sbTUPrint, tsTabRecords->sbTUIndex})
+        apply(button, rules.overviewListed);
+    tsTabRecords->sbTUIndex->setVisible(rules.indexStatisticsVisible);
+}
+
+void TfmMain::PageControlChange()
+{
+    const QWidget *active = pcMain->currentWidget();
+    const auto exchange = [](const QList<QPushButton *> &buttons, bool tabIsActive) {
+        for (QPushButton *button : buttons)
+            button->setText(CaptionForTab(button->text(), tabIsActive));
+    };
+    exchange(tsSQL->acceleratorButtons(), active == tsSQL);
+    exchange(tsTabRecords->acceleratorButtons(), active == tsTabRecords);
+    exchange(tsGenerator->acceleratorButtons(), active == tsGenerator);
+
+    if (active == tsGenerator && !m_generatorsLoaded && m_dataModule.SQLConnection().isOpen())
+        requestGeneratorList();
+}
+
+void TfmMain::requestGeneratorList()
+{
+    m_generatorsLoaded = true;
+    emit generatorListRequested();
+}
+
+void TfmMain::openWithDialog(TfmOpenDBBase &dialog)
+{
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const QString text = dialog.connectionText();
+    const QString suffix = dialog.kind().suffix;
+    // The dialog goes from the screen before the database is opened.
+    dialog.hide();
+    if (!text.isEmpty())
+        guarded([&] { OpenFromEntry(suffix, text); });
+}
+
+void TfmMain::miOpenIniClick()
+{
+    QFileDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("OpenIniDialog"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(tr("Inidatei (*.ini)"));
+    dialog.setDefaultSuffix(QStringLiteral("ini"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString path = dialog.selectedFiles().constFirst();
+    guarded([this, path] { OpenFromIniFile(path); });
+}
+
+void TfmMain::OpenFromEntry(const QString &suffix, const QString &connectionText)
+{
+    SqlConnection &connection = m_dataModule.SQLConnection();
+    connection.close();
+    m_generatorsLoaded = false;
+    try {
+        if (!DatabaseOpener::PrepareAndOpen(connection, suffix, connectionText))
+            return;
+    } catch (const QuendraError &error) {
+        showError(DatabaseOpener::OpenErrorText(error.message()));
+        return;
+    }
+    AfterConnect(DatabaseOpener::EntryDescription(suffix, connectionText));
+}
+
+void TfmMain::OpenFromIniFile(const QString &path)
+{
+    SqlConnection &connection = m_dataModule.SQLConnection();
+    connection.close();
+    m_generatorsLoaded = false;
+    if (!ChooseDatabase(connection, path, this))
+        return;
+    try {
+        connection.open();
+        UpdateRecentIniFiles(path);
+        AfterConnect(LastDatabaseDescription());
+    } catch (const QuendraError &error) {
+        showError(DatabaseOpener::OpenErrorText(error.message()));
+    }
+}
+
+void TfmMain::AfterConnect(const QString &description)
+{
+    QCoreApplication::processEvents();
+    SqlConnection &connection = m_dataModule.SQLConnection();
+    SetupSession(connection);
+    setWindowTitle(DatabaseOpener::CaptionFor(description));
+    LoadTableLists();
+    UpdateEnabling();
+
+    pcMain->setTabVisible(pcMain->indexOf(tsGenerator), DatabaseOpener::HasGenerators(connection));
+    tsGenerator->clearGeneratorList();
+    if (pcMain->currentWidget() == tsGenerator)
+        requestGeneratorList();
+}
+
+void TfmMain::LoadTableLists()
+{
+    WaitMessageGuard wait(tr("Bitte warten..."), tr("Ermittle Tabellen"));
+    tsTabRecords->clearTableList();
+    const QStringList names =
+        DatabaseOpener::LoadTableNames(m_dataModule.SQLConnection(), tsTabRecords->systemTables());
+    // Neither list is redrawn while it fills.
+    tsTabRecords->cxGTables->setUpdatesEnabled(false);
+    tsSQL->cxTablesTV->setUpdatesEnabled(false);
+    tsTabRecords->setTableNames(names);
+    tsSQL->setTableNames(names);
+    tsTabRecords->cxGTables->setUpdatesEnabled(true);
+    tsSQL->cxTablesTV->setUpdatesEnabled(true);
+}
+
+void TfmMain::CloseDatabase()
+{
+    SqlConnection &connection = m_dataModule.SQLConnection();
+    if (connection.isOpen())
+        connection.close();
+    AfterClose();
+}
+
+void TfmMain::AfterClose()
+{
+    tsSQL->clearDatabaseLists();
+    tsTabRecords->clearTableList();
+    tsGenerator->clearGeneratorList();
+    setWindowTitle(DatabaseOpener::ProgramTitle());
+    UpdateEnabling();
+}
+
+void TfmMain::showError(const QString &text)
+{
+    ShowMsg(text, MsgKind::Error);
+}
+
+void TfmMain::guarded(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const QuendraError &error) {
+        showError(error.message());
+    } catch (const std::exception &error) {
+        showError(QString::fromLocal8Bit(error.what()));
+    }
+}

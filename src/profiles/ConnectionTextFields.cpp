@@ -1,0 +1,88 @@
+#include "profiles/ConnectionTextFields.h"
+
+#include "exchange/CsvField.h"
+
+ConnectionTextFields::ConnectionTextFields(const QString &connectionText)
+{
+    // The same cut as the profile reader's: ";" outside double quotes ends a field.
+    Field field;
+    bool inQuotes = false;
+    for (const QChar ch : connectionText) {
+        if (ch == u'"') {
+            inQuotes = !inQuotes;
+        } else if (ch == u';' && !inQuotes) {
+            field.separatorFollows = true;
+            m_fields.push_back(field);
+            field = Field();
+            continue;
+        }
+        field.raw.append(ch);
+    }
+    if (!field.raw.isEmpty())
+        m_fields.push_back(field);
+}
+
+int ConnectionTextFields::passwordIndex(const QString &suffix)
+{
+    if (suffix.compare(QLatin1String(".ms"), Qt::CaseInsensitive) == 0
+        || suffix.compare(QLatin1String(".my"), Qt::CaseInsensitive) == 0)
+        return 3;
+    return 2;
+}
+
+QString ConnectionTextFields::value(int index) const
+{
+    if (index < 0 || index >= count())
+        return QString();
+    return UnquoteCsvField(m_fields[static_cast<size_t>(index)].raw);
+}
+
+QString ConnectionTextFields::quoteField(const QString &value)
+{
+    // Quotes only where the field cut needs them, so that a plain value
+    // comes back exactly as it was typed.
+    if (!value.contains(QLatin1Char(';')) && !value.contains(QLatin1Char('"')))
+        return value;
+    QString quoted = value;
+    quoted.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+void ConnectionTextFields::setValue(int index, const QString &value)
+{
+    setRawText(index, quoteField(value));
+}
+
+void ConnectionTextFields::setRawText(int index, const QString &text)
+{
+    if (index < 0)
+        return;
+    // Missing fields before it are added empty.
+    while (count() <= index) {
+        if (!m_fields.empty())
+            m_fields.back().separatorFollows = true;
+        m_fields.push_back(Field());
+    }
+    m_fields[static_cast<size_t>(index)].raw = text;
+}
+
+QString ConnectionTextFields::text() const
+{
+    QString result;
+    for (const Field &field : m_fields) {
+        result += field.raw;
+        if (field.separatorFollows)
+            result += QLatin1Char(';');
+    }
+    return result;
+}
+
+QString ConnectionTextFields::masked(const QString &suffix, const QString &connectionText)
+{
+    ConnectionTextFields fields(connectionText);
+    const int index = passwordIndex(suffix);
+    if (fields.value(index).isEmpty())
+        return connectionText;
+    fields.setRawText(index, mask());
+    return fields.text();
+}

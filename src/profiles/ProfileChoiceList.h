@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <utility>
+#include <vector>
+
+// What the database chooser offers from a profile ini file: one row per
+// entry of the section "Datenbanken" (name and kind suffix, in file order)
+// and a working copy of the entries, in which scrambled passwords are
+// decoded and keys without a suffix get ".ib". The file's entries are never
+// changed; a file without the section gains an empty one.
+class ProfileChoiceList
+{
+public:
+    struct Row {
+        QString name;
+        QString suffix;   // ".ib", ".ora" or ".ms"
+    };
+
+    // Reads the file. Throws QuendraError when an existing file cannot be
+    // read, or when a scrambled password is not made of decimal digits.
+    void load(const QString &iniFilePath);
+
+    const std::vector<Row> &rows() const { return m_rows; }
+    // The connection text of a key from the working copy: keys are compared
+    // without regard to letter case, the first match wins; empty when none.
+    QString value(const QString &key) const;
+    // The key a row is looked up by: its name followed by its suffix.
+    static QString keyOf(const Row &row) { return row.name + row.suffix; }
+
+    static QString sectionName() { return QStringLiteral("Datenbanken"); }
+
+private:
+    void addEntry(const QString &key, const QString &value);
+
+    std::vector<std::pair<QString, QString>> m_entries;
+    std::vector<Row> m_rows;
+};

@@ -1,0 +1,146 @@
+#include "profiles/TfmOpenDatabase.h"
+
+#include "common/Error.h"
+#include "db/DbError.h"
+#include "profiles/ConnectionProfile.h"
+#include "profiles/ConnectionTextFields.h"
+#include "ui/ShowMsg.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace {
+
+enum Column { ColName = 0, ColType = 1 };
+
+} // namespace
+
+bool ChooseDatabase(SqlConnection &connection, const QString &iniFilePath, QWidget *parent)
+{
+    auto window = std::make_unique<TfmOpenDatabase>(connection, parent);
+    const int rows = window->fill(iniFilePath);
+    if (rows == 0)
+        return false;
+    if (rows == 1)
+        return window->Open();
+    return window->exec() == QDialog::Accepted;
+}
+
+TfmOpenDatabase::TfmOpenDatabase(SqlConnection &connection, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_connection(connection)
+{
+    setWindowTitle(tr("Datenbank öffnen"));
+
+    laSelectDB = new QLabel(tr("Bitte wählen Sie die Datenbank aus"), this);
+    laSelectDB->setObjectName(QStringLiteral("laSelectDB"));
+    laSelectDB->setWordWrap(true);
+
+    tlDatabasenames = new QTreeWidget(this);
+    tlDatabasenames->setObjectName(QStringLiteral("tlDatabasenames"));
+    tlDatabasenames->setColumnCount(2);
+    tlDatabasenames->setHeaderHidden(true);
+    tlDatabasenames->setRootIsDecorated(false);
+    tlDatabasenames->setSortingEnabled(false);
+    tlDatabasenames->setColumnHidden(ColType, true);
+    tlDatabasenames->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    sbOpen = new QPushButton(tr("&Öffnen"), this);
+    sbOpen->setObjectName(QStringLiteral("sbOpen"));
+    sbCancel = new QPushButton(tr("&Abbrechen"), this);
+    sbCancel->setObjectName(QStringLiteral("sbCancel"));
+    for (QPushButton *button : {sbOpen, sbCancel}) {
+        button->setFlat(true);
+        // Enter in the list is the list's own (activated); no default button.
+        button->setAutoDefault(false);
+    }
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(sbOpen);
+    buttons->addStretch();
+    buttons->addWidget(sbCancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(laSelectDB);
+    layout->addWidget(tlDatabasenames, 1);
+    layout->addLayout(buttons);
+
+    connect(sbOpen, &QPushButton::clicked, this, [this] { Open(); });
+    connect(sbCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(tlDatabasenames, &QTreeWidget::activated, this, [this] { Open(); });
+
+    setFixedSize(224, 248);
+}
+
+int TfmOpenDatabase::fill(const QString &iniFilePath)
+{
+    tlDatabasenames->clear();
+    const QString title = QGuiApplication::applicationDisplayName();
+    if (!title.isEmpty())
+        setWindowTitle(title);
+
+    m_profiles.load(iniFilePath);
+    if (m_profiles.rows().empty())
+        ShowMsg(tr("Die Sektion [Datenbanken] fehlt in der Inidatei!"), MsgKind::Error);
+    for (const ProfileChoiceList::Row &row : m_profiles.rows())
+        new QTreeWidgetItem(tlDatabasenames, {row.name, row.suffix});
+
+    setFixedSize(width(), heightForRows(rowCount()));
+    if (rowCount() > 0)
+        tlDatabasenames->setCurrentItem(tlDatabasenames->topLevelItem(0));
+    return rowCount();
+}
+
+int TfmOpenDatabase::rowCount() const
+{
+    return tlDatabasenames->topLevelItemCount();
+}
+
+int TfmOpenDatabase::heightForRows(int rows)
+{
+    return qBound(7, rows, 20) * 17 + 100;
+}
+
+bool TfmOpenDatabase::Open()
+{
+    const QTreeWidgetItem *item = tlDatabasenames->currentItem();
+    if (!item)
+        return false;
+    const ProfileChoiceList::Row row{item->text(ColName), item->text(ColType)};
+    const QString connectionText = m_profiles.value(ProfileChoiceList::keyOf(row));
+    try {
+        if (!PrepareConnection(m_connection, row.suffix, connectionText))
+            return false;
+    } catch (const DbError &error) {
+        ShowMsg(PrepareErrorText(row.suffix, connectionText, error.message(), true), MsgKind::Error);
+        return false;
+    } catch (const QuendraError &error) {
+        ShowMsg(PrepareErrorText(row.suffix, connectionText, error.message(), false), MsgKind::Error);
+        return false;
+    } catch (const std::exception &error) {
+        ShowMsg(PrepareErrorText(row.suffix, connectionText, QString::fromLocal8Bit(error.what()), false),
+                MsgKind::Error);
+        return false;
+    }
+    if (isVisible())
+        accept();
+    return true;
+}
+
+QString TfmOpenDatabase::PrepareErrorText(const QString &suffix, const QString &connectionText,
+                                          const QString &errorText, bool databaseError)
+{
+    if (databaseError && suffix == QLatin1String(".ib")) {
+        // The password is not shown, not even in the error box.
+        return tr("Beim Öffnen der Datenbank \"%1\" trat folgender Fehler auf:")
+                   .arg(ConnectionTextFields::masked(suffix, connectionText))
+            + QStringLiteral("\r\n\r\n") + errorText;
+    }
+    if (databaseError)
+        return tr("Beim Öffnen der Datenbank trat folgender Fehler auf: ") + QStringLiteral("\r\n\r\n") + errorText;
+    return errorText + QStringLiteral("\r\n") + tr("Wenden Sie sich an den Support von Velmar");
+}
