@@ -21,3 +21,11 @@ int UsageError(BatchIo &io, const QString &problem, const QString &usage);
 int RunSplitCommand(const QStringList &args, BatchIo &io);
 int RunTransformCommand(const QStringList &args, BatchIo &io);
 int RunFirmaCommand(const QStringList &args, BatchIo &io);
+
+// The data commands; each takes a connection (see BatchConnection.h).
+int RunTablesCommand(const QStringList &args, BatchIo &io);
+int RunCountCommand(const QStringList &args, BatchIo &io);
+int RunExportCommand(const QStringList &args, BatchIo &io);
+int RunImportCommand(const QStringList &args, BatchIo &io);
+int RunQueryCommand(const QStringList &args, BatchIo &io);
+int RunRunCommand(const QStringList &args, BatchIo &io);

@@ -15,7 +15,19 @@ const char *const kOverview =
     "            [--lob NAME=ORACLOB|ORABLOB]... DATEI\n"
     "                                   Anweisung für die Datenbankart umschreiben\n"
     "  firma --dir VERZEICHNIS --old FIRMA --new FIRMA [--yes]\n"
-    "                                   Firma in den CSV-Dateien eines Verzeichnisses ändern\n";
+    "                                   Firma in den CSV-Dateien eines Verzeichnisses ändern\n"
+    "Datenbankbefehle (VERBINDUNG: --kind ib|ora|ms|my --connect TEXT\n"
+    "                  oder --profile INIDATEI [--name NAME]):\n"
+    "  tables [--system] VERBINDUNG     Tabellen auflisten\n"
+    "  count [TABELLE...] VERBINDUNG    Datensätze zählen (NAME;ANZAHL)\n"
+    "  export --dir VERZEICHNIS [--header] TABELLE... VERBINDUNG\n"
+    "                                   Tabellen als CSV exportieren\n"
+    "  import --dir VERZEICHNIS TABELLE... VERBINDUNG\n"
+    "                                   Tabellen aus CSV importieren\n"
+    "  query --sql TEXT (--csv DATEI [--header] | --xml DATEI) VERBINDUNG\n"
+    "                                   Abfrage als CSV oder XML exportieren\n"
+    "  run [--continue] DATEI VERBINDUNG\n"
+    "                                   Skript Anweisung für Anweisung ausführen\n";
 
 } // namespace
 
@@ -44,6 +56,12 @@ int main(int argc, char *argv[])
         {QStringLiteral("split"), RunSplitCommand},
         {QStringLiteral("transform"), RunTransformCommand},
         {QStringLiteral("firma"), RunFirmaCommand},
+        {QStringLiteral("tables"), RunTablesCommand},
+        {QStringLiteral("count"), RunCountCommand},
+        {QStringLiteral("export"), RunExportCommand},
+        {QStringLiteral("import"), RunImportCommand},
+        {QStringLiteral("query"), RunQueryCommand},
+        {QStringLiteral("run"), RunRunCommand},
     };
     const QString name = args.takeFirst();
     const auto it = commands.find(name);

@@ -1,0 +1,28 @@
+#include "batch/BatchArguments.h"
+
+QString ParseBatchArguments(const QStringList &args, const QStringList &flagNames, const QStringList &valueOptionNames,
+                            BatchArguments &result)
+{
+    bool optionsEnded = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &arg = args.at(i);
+        if (optionsEnded || arg == QLatin1String("-") || !arg.startsWith(QLatin1Char('-'))) {
+            result.positional.append(arg);
+        } else if (arg == QLatin1String("--")) {
+            optionsEnded = true;
+        } else if (flagNames.contains(arg)) {
+            if (result.flags.contains(arg))
+                return QStringLiteral("Die Option %1 ist mehrfach angegeben.").arg(arg);
+            result.flags.insert(arg);
+        } else if (valueOptionNames.contains(arg)) {
+            if (result.values.contains(arg))
+                return QStringLiteral("Die Option %1 ist mehrfach angegeben.").arg(arg);
+            if (i + 1 >= args.size())
+                return QStringLiteral("Die Option %1 braucht einen Wert.").arg(arg);
+            result.values.insert(arg, args.at(++i));
+        } else {
+            return QStringLiteral("Unbekannte Option: %1").arg(arg);
+        }
+    }
+    return QString();
+}

@@ -1,0 +1,57 @@
+#include "batch/BatchCommands.h"
+#include "batch/BatchConnection.h"
+#include "exchange/CustomDataAccess.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+// quendra-batch export --dir DIR [--header] TABLE... CONNECTION
+//
+// Writes each table to DIR/NAME.csv (NAME in capitals) in the table file
+// format. Prints nothing on success; a table whose file could not be written
+// is reported and the others are still exported.
+
+namespace {
+
+const QString DirOption = QStringLiteral("--dir");
+const QString HeaderFlag = QStringLiteral("--header");
+
+QString checkArguments(const BatchArguments &arguments)
+{
+    if (!arguments.hasValue(DirOption) || arguments.value(DirOption).isEmpty())
+        return QStringLiteral("Kein Verzeichnis angegeben (--dir).");
+    if (arguments.positional.isEmpty())
+        return QStringLiteral("Keine Tabelle angegeben.");
+    for (const QString &table : arguments.positional) {
+        if (table.trimmed().isEmpty())
+            return QStringLiteral("Der Tabellenname ist leer.");
+    }
+    return QString();
+}
+
+} // namespace
+
+int RunExportCommand(const QStringList &args, BatchIo &io)
+{
+    const QString usage = QStringLiteral("Aufruf: quendra-batch export --dir VERZEICHNIS [--header] TABELLE... VERBINDUNG\n"
+                                         "  Exportiert jede Tabelle nach VERZEICHNIS/TABELLE.csv (Name in Großbuchstaben).\n"
+                                         "  --header   erste Zeile mit den Feldnamen\n");
+    return RunOnConnection(
+        args, io, usage, {HeaderFlag}, {DirOption}, checkArguments,
+        [&io](SqlConnection &connection, const BatchArguments &arguments) {
+            const QString folder = arguments.value(DirOption);
+            if (!QFileInfo(folder).isDir())
+                throw QuendraError(QStringLiteral("Das Verzeichnis %1 gibt es nicht.").arg(folder));
+            const QString folderWithSeparator = QDir(folder).path() + QLatin1Char('/');
+            TCustomDataAccess access(&connection);
+            int rc = beOk;
+            for (const QString &table : arguments.positional) {
+                const QString name = table.toUpper();
+                if (!access.ExportTableToCSV(folderWithSeparator, name, QString(), arguments.has(HeaderFlag))) {
+                    PrintError(io, QStringLiteral("Die Datei %1.csv konnte nicht exportiert werden.").arg(name));
+                    rc = beFailed;
+                }
+            }
+            return rc;
+        });
+}

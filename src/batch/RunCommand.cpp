@@ -1,0 +1,62 @@
+#include "batch/BatchCommands.h"
+#include "batch/BatchConnection.h"
+#include "batch/ScriptFile.h"
+#include "batch/StatementRunner.h"
+#include "console/ScriptSplitter.h"
+
+// quendra-batch run [--continue] FILE CONNECTION
+//
+// Splits the script as the console does and runs it statement by statement.
+// Each statement's message goes to standard output ("DDL-SQL erfolgreich",
+// "SQL erfolgreich: 1.234 Records in 350 Ticks"), a query's rows as ";"
+// separated CSV lines; a failing statement's message goes to standard error.
+// The run stops at the first failure unless --continue; any failure makes
+// the exit status 1.
+
+namespace {
+
+const QString ContinueFlag = QStringLiteral("--continue");
+
+QString checkArguments(const BatchArguments &arguments)
+{
+    if (arguments.positional.isEmpty())
+        return QStringLiteral("Keine Datei angegeben.");
+    if (arguments.positional.size() > 1)
+        return QStringLiteral("Nur eine Datei angeben, nicht %1 und %2.")
+            .arg(arguments.positional.at(0), arguments.positional.at(1));
+    if (arguments.positional.first().isEmpty())
+        return QStringLiteral("Der Dateiname ist leer.");
+    return QString();
+}
+
+} // namespace
+
+int RunRunCommand(const QStringList &args, BatchIo &io)
+{
+    const QString usage = QStringLiteral("Aufruf: quendra-batch run [--continue] DATEI VERBINDUNG\n"
+                                         "  Führt das Skript DATEI (UTF-8 oder Windows-1252) Anweisung für Anweisung aus.\n"
+                                         "  --continue   nach einem Fehler mit der nächsten Anweisung weitermachen\n");
+    return RunOnConnection(
+        args, io, usage, {ContinueFlag}, {}, checkArguments,
+        [&io](SqlConnection &connection, const BatchArguments &arguments) {
+            // The file is read before anything runs, so a missing file changes nothing.
+            const QStringList statements = SplitScript(ReadScriptFile(arguments.positional.first()));
+            StatementRunner runner(connection, io.out);
+            int rc = beOk;
+            for (qsizetype i = 0; i < statements.size(); ++i) {
+                if (runner.execute(statements.at(i))) {
+                    if (!runner.message().isEmpty())
+                        io.out << runner.message() << '\n';
+                    io.out.flush();
+                    continue;
+                }
+                io.out.flush();
+                rc = beFailed;
+                PrintError(io, runner.message().isEmpty() ? QStringLiteral("Sql Nr. %1 ist leer.").arg(i + 1)
+                                                          : runner.message());
+                if (!arguments.has(ContinueFlag))
+                    break;
+            }
+            return rc;
+        });
+}
