@@ -1,0 +1,66 @@
+#pragma once
+
+#include "ui/CellValue.h"
+#include "ui/ColumnFilter.h"
+
+#include <QHash>
+#include <QSet>
+#include <QSortFilterProxyModel>
+
+#include <optional>
+#include <vector>
+
+// The grid's flat layer over any source model: filters rows by one filter
+// per column, sorts by a column in the order a user expects (numbers by value,
+// empty cells first), and carries the grid's column captions and read-only
+// columns, so every view above it sees them. Fetching more rows is passed on
+// to the source untouched, so a lazily fetching source stays lazy until a
+// filter or a sort needs its rows (the grid fetches them first).
+class ColumnFilterProxyModel : public QSortFilterProxyModel
+{
+    Q_OBJECT
+
+public:
+    explicit ColumnFilterProxyModel(QObject *parent = nullptr);
+
+    void setColumnFilter(int column, const ColumnFilter &filter);
+    void clearColumnFilter(int column);
+    void clearAllFilters();
+    ColumnFilter columnFilter(int column) const;
+    bool isColumnFiltered(int column) const;
+    bool hasFilters() const { return !m_filters.isEmpty(); }
+
+    // The distinct display texts of a column over the source rows that pass
+    // the other columns' filters, sorted, at most `limit` of them. Empty cells
+    // are not listed; `hasBlanks` tells whether there were any.
+    QStringList distinctValues(int column, int limit, bool *hasBlanks = nullptr) const;
+
+    // A caption shown in place of the source's header text (an empty text
+    // shows an empty header); nullopt gives the source's text back.
+    void setHeaderCaption(int column, const std::optional<QString> &caption);
+    void setColumnReadOnly(int column, bool readOnly);
+    bool isColumnReadOnly(int column) const { return m_readOnly.contains(column); }
+
+    void setSourceModel(QAbstractItemModel *source) override;
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
+    bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
+
+private:
+    bool rowPassesFilters(int sourceRow, const QModelIndex &sourceParent, int skipColumn) const;
+    const CellSortKey &sortKey(int sourceRow, int column) const;
+    void dropSortKeys() { m_keysColumn = -1; }
+
+    QHash<int, ColumnFilter> m_filters;
+    QHash<int, QString> m_captions;
+    QSet<int> m_readOnly;
+    // The sort column's values by source row, read once per sort instead of
+    // at every comparison; kept up to date as the source changes.
+    mutable std::vector<CellSortKey> m_keys;
+    mutable int m_keysColumn = -1;
+    QList<QMetaObject::Connection> m_sourceConnections;
+};

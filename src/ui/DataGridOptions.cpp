@@ -1,0 +1,375 @@
+// DataGrid: grid mode, the option switches, sorting, grouping, filters and the footer.
+#include "ui/DataGrid.h"
+
+#include "ui/ColumnFilterProxyModel.h"
+#include "ui/GridFilterDialog.h"
+#include "ui/GridFilterPopup.h"
+#include "ui/GridFooter.h"
+#include "ui/GridGroupPanel.h"
+#include "ui/GridHeaderView.h"
+#include "ui/GroupingProxyModel.h"
+
+#include <QHeaderView>
+
+void DataGrid::fetchAllRows()
+{
+    if (!m_model)
+        return;
+    while (m_model->canFetchMore({}))
+        m_model->fetchMore({});
+}
+
+void DataGrid::setGridMode(bool on)
+{
+    const bool changed = on != m_gridMode;
+    m_gridMode = on;
+    if (!on)
+        fetchAllRows();
+    if (changed)
+        emit gridModeChanged(on);
+}
+
+bool DataGrid::fetchAllForOperation()
+{
+    // Whatever needs every row ends grid mode until the owner turns it on again.
+    setGridMode(false);
+    return m_model != nullptr;
+}
+
+int DataGrid::recordCount()
+{
+    fetchAllRows();
+    return m_filter->rowCount();
+}
+
+void DataGrid::setGroupBoxVisible(bool visible)
+{
+    if (visible == m_groupBoxVisible)
+        return;
+    m_groupBoxVisible = visible;
+    m_groupPanel->setVisible(visible);
+    emit groupBoxVisibleChanged(visible);
+}
+
+void DataGrid::setColumnFilterEnabled(bool on)
+{
+    m_filterEnabled = on;
+    if (on) {
+        fetchAllForOperation();
+    } else {
+        if (m_popup)
+            m_popup->close();
+        if (m_filter->hasFilters()) {
+            m_filter->clearAllFilters();
+            emit filterChanged();
+        }
+    }
+    m_tableHeader->setFilterButtonsVisible(on);
+    m_treeHeader->setFilterButtonsVisible(on);
+}
+
+void DataGrid::setIncrementalSearch(bool on)
+{
+    m_searchEnabled = on;
+    m_searchText.clear();
+    if (on) {
+        fetchAllForOperation();
+        // An open editor is stored before typing starts to search.
+        if (activeView() == m_table)
+            m_table->commitOpenEditor();
+        else
+            m_tree->commitOpenEditor();
+    }
+    updateEditTriggers();
+}
+
+void DataGrid::setEditingEnabled(bool on)
+{
+    m_editingEnabled = on;
+    updateEditTriggers();
+}
+
+void DataGrid::updateEditTriggers()
+{
+    // The cell editor opens on a second click or on typing, never on the first click.
+    const QAbstractItemView::EditTriggers triggers =
+        (m_editingEnabled && !m_searchEnabled)
+            ? QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed
+                  | QAbstractItemView::DoubleClicked
+            : QAbstractItemView::NoEditTriggers;
+    m_table->setEditTriggers(triggers);
+    m_tree->setEditTriggers(triggers);
+}
+
+void DataGrid::setFooterVisible(bool visible)
+{
+    if (visible)
+        fetchAllForOperation();
+    const bool changed = visible != m_footerVisible;
+    m_footerVisible = visible;
+    m_footer->setVisible(visible);
+    // Group footers show under expanded groups while the footer is on.
+    m_grouping->setGroupFootersVisible(visible);
+    m_footer->update();
+    if (changed)
+        emit footerVisibleChanged(visible);
+}
+
+void DataGrid::sortByColumn(int column, Qt::SortOrder order)
+{
+    if (!m_model || column < 0 || column >= m_columns.size() || !m_columns[column].sortable)
+        return;
+    fetchAllForOperation();
+    m_filter->sort(column, order);
+    for (QHeaderView *header : {static_cast<QHeaderView *>(m_tableHeader), static_cast<QHeaderView *>(m_treeHeader)}) {
+        header->setSortIndicatorShown(true);
+        header->setSortIndicator(column, order);
+    }
+    emit sortingChanged();
+}
+
+void DataGrid::clearSorting()
+{
+    m_filter->sort(-1);
+    for (QHeaderView *header : {static_cast<QHeaderView *>(m_tableHeader), static_cast<QHeaderView *>(m_treeHeader)})
+        header->setSortIndicatorShown(false);
+    emit sortingChanged();
+}
+
+int DataGrid::sortColumn() const { return m_filter->sortColumn(); }
+
+Qt::SortOrder DataGrid::sortOrder() const { return m_filter->sortOrder(); }
+
+void DataGrid::headerClicked(int column)
+{
+    // A click sorts ascending, the next click on the same column descending.
+    if (sortColumn() == column && sortOrder() == Qt::AscendingOrder)
+        sortByColumn(column, Qt::DescendingOrder);
+    else
+        sortByColumn(column, Qt::AscendingOrder);
+}
+
+QList<int> DataGrid::groupColumns() const { return m_grouping->groupColumns(); }
+
+void DataGrid::groupByColumn(int column)
+{
+    if (!m_model || !m_groupingEnabled || column < 0 || column >= m_columns.size() || !m_columns[column].groupable)
+        return;
+    QList<int> columns = m_grouping->groupColumns();
+    if (columns.contains(column))
+        return;
+    fetchAllForOperation();
+    columns << column;
+    if (!m_grouping->sourceModel())
+        m_grouping->setSourceModel(m_filter);
+    m_grouping->setGroupColumns(columns);
+    // The grouped column's values show in the group rows, not as a column.
+    m_treeHeader->setSectionHidden(column, true);
+    syncHeaders(m_tableHeader, m_treeHeader);
+    for (int c = 0; c < m_columns.size(); ++c)
+        m_treeHeader->setSectionHidden(c, !m_columns[c].visible || columns.contains(c));
+    showGroupedView(true);
+    updateGroupPanel();
+    emit groupingChanged();
+}
+
+void DataGrid::ungroupColumn(int column)
+{
+    QList<int> columns = m_grouping->groupColumns();
+    if (!columns.removeOne(column))
+        return;
+    if (columns.isEmpty()) {
+        clearGrouping();
+        return;
+    }
+    m_grouping->setGroupColumns(columns);
+    m_treeHeader->setSectionHidden(column, !m_columns.value(column).visible);
+    updateGroupPanel();
+    emit groupingChanged();
+}
+
+void DataGrid::clearGrouping()
+{
+    if (m_grouping->groupColumns().isEmpty())
+        return;
+    showGroupedView(false);
+    m_grouping->setGroupColumns({});
+    // Without grouping the tree does not follow the rows: a lazily growing list stays cheap.
+    m_grouping->setSourceModel(nullptr);
+    m_collapsedGroups.clear();
+    updateGroupPanel();
+    emit groupingChanged();
+}
+
+void DataGrid::updateGroupPanel()
+{
+    const QList<int> columns = m_grouping->groupColumns();
+    QStringList captions;
+    for (int c : columns)
+        captions << m_filter->headerData(c, Qt::Horizontal).toString();
+    m_groupPanel->setGroups(columns, captions);
+}
+
+void DataGrid::spanGroupRows(const QModelIndex &parent)
+{
+    const int rows = m_grouping->rowCount(parent);
+    for (int row = 0; row < rows; ++row) {
+        const QModelIndex index = m_grouping->index(row, 0, parent);
+        if (m_grouping->rowKind(index) != GroupingProxyModel::RowKind::Group)
+            continue;
+        m_tree->setFirstColumnSpanned(row, parent, true);
+        spanGroupRows(index);
+    }
+}
+
+void DataGrid::expandAllGroups()
+{
+    m_collapsedGroups.clear();
+    m_tree->expandAll();
+}
+
+void DataGrid::rememberCollapsed(const QModelIndex &index, bool collapsed)
+{
+    const QString key = index.data(GroupingProxyModel::GroupKeyRole).toStringList().join(QChar(0x1F));
+    if (collapsed)
+        m_collapsedGroups.insert(key);
+    else
+        m_collapsedGroups.remove(key);
+}
+
+void DataGrid::restoreExpandedGroups()
+{
+    // Groups are expanded unless the user collapsed them, also after the
+    // groups were rebuilt by a change of the rows.
+    const QSet<QString> collapsed = m_collapsedGroups;
+    std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
+        const int rows = m_grouping->rowCount(parent);
+        for (int row = 0; row < rows; ++row) {
+            const QModelIndex index = m_grouping->index(row, 0, parent);
+            if (m_grouping->rowKind(index) != GroupingProxyModel::RowKind::Group)
+                continue;
+            const QString key = index.data(GroupingProxyModel::GroupKeyRole).toStringList().join(QChar(0x1F));
+            m_tree->setExpanded(index, !collapsed.contains(key));
+            walk(index);
+        }
+    };
+    walk({});
+    m_collapsedGroups = collapsed;
+}
+
+void DataGrid::setColumnFilter(int column, const ColumnFilter &filter)
+{
+    if (!m_model || column < 0 || column >= m_columns.size())
+        return;
+    fetchAllForOperation();
+    m_filter->setColumnFilter(column, filter);
+    m_tableHeader->viewport()->update();
+    m_treeHeader->viewport()->update();
+    emit filterChanged();
+}
+
+void DataGrid::clearColumnFilter(int column) { setColumnFilter(column, {}); }
+
+void DataGrid::clearFilters()
+{
+    m_filter->clearAllFilters();
+    m_tableHeader->viewport()->update();
+    m_treeHeader->viewport()->update();
+    emit filterChanged();
+}
+
+QStringList DataGrid::filterValues(int column, bool *hasBlanks)
+{
+    fetchAllForOperation();
+    return m_filter->distinctValues(column, GridFilterPopup::kMaxValues, hasBlanks);
+}
+
+GridFilterPopup *DataGrid::showFilterPopup(int column)
+{
+    if (!m_model || column < 0 || column >= m_columns.size())
+        return nullptr;
+    if (m_popup)
+        m_popup->close();
+    bool blanks = false;
+    const QStringList values = filterValues(column, &blanks);
+    m_popup = new GridFilterPopup(values, blanks, this);
+    connect(m_popup, &GridFilterPopup::chosen, this,
+            [this, column](GridFilterPopup::Choice choice, const QString &value) {
+                filterChosen(column, int(choice), value);
+            });
+    auto *header = static_cast<GridHeaderView *>(activeHeader());
+    const QRect section(header->sectionViewportPosition(column), 0, header->sectionSize(column), header->height());
+    m_popup->move(header->viewport()->mapToGlobal(section.bottomLeft()));
+    m_popup->show();
+    return m_popup;
+}
+
+void DataGrid::filterChosen(int column, int choice, const QString &value)
+{
+    switch (GridFilterPopup::Choice(choice)) {
+    case GridFilterPopup::Choice::All:
+        clearColumnFilter(column);
+        break;
+    case GridFilterPopup::Choice::Custom:
+        editCustomFilter(column);
+        break;
+    case GridFilterPopup::Choice::Blanks:
+        setColumnFilter(column, ColumnFilter::valueList({}, true));
+        break;
+    case GridFilterPopup::Choice::Value:
+        setColumnFilter(column, ColumnFilter::valueList({value}, false));
+        break;
+    }
+}
+
+bool DataGrid::editCustomFilter(int column)
+{
+    GridFilterDialog dialog(m_filter->headerData(column, Qt::Horizontal).toString(), this);
+    dialog.setFilter(m_filter->columnFilter(column));
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    setColumnFilter(column, dialog.filter());
+    return true;
+}
+
+void DataGrid::setFooterSummary(int column, SummaryKind kind, const QString &format)
+{
+    if (column < 0 || column >= m_columns.size())
+        return;
+    m_columns[column].footerSummary = kind;
+    m_columns[column].footerFormat = format;
+    if (kind != SummaryKind::None && m_footerVisible)
+        fetchAllForOperation();
+    invalidateFooter();
+    m_tree->viewport()->update();
+}
+
+void DataGrid::invalidateFooter()
+{
+    m_footerCache.clear();
+    m_footer->update();
+}
+
+QString DataGrid::footerText(int column)
+{
+    const GridColumn *options = columnOptions(column);
+    if (!options || options->footerSummary == SummaryKind::None || !m_model)
+        return {};
+    const auto cached = m_footerCache.constFind(column);
+    if (cached != m_footerCache.constEnd())
+        return *cached;
+    // The footer summarises the rows shown, after the filters.
+    const QString text = FormatSummary(options->footerSummary,
+                                       ComputeSummary(*m_filter, column, options->footerSummary), options->footerFormat);
+    m_footerCache.insert(column, text);
+    return text;
+}
+
+QString DataGrid::groupFooterText(int column, const QList<int> &rows) const
+{
+    const GridColumn *options = columnOptions(column);
+    if (!options || options->footerSummary == SummaryKind::None)
+        return {};
+    return FormatSummary(options->footerSummary, ComputeSummary(*m_filter, column, options->footerSummary, &rows),
+                         options->footerFormat);
+}

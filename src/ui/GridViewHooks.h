@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QAbstractItemView>
+#include <QKeyEvent>
+#include <QModelIndex>
+#include <QPainter>
+#include <QTableView>
+#include <QTreeView>
+
+// How a cell may react to an edit request: not at all, only through the
+// delegate's own event handling (check boxes), or by opening its editor.
+enum class GridEditMode { Deny, DelegateOnly, Allow };
+
+// What the grid's two views ask of the grid that owns them.
+class GridViewHooks
+{
+public:
+    // Keys the grid handles itself (check boxes, insert, delete, post,
+    // revert, incremental search); true when the key was used.
+    virtual bool gridKeyPress(QAbstractItemView *view, QKeyEvent *event) = 0;
+    // Whether a cell may open its editor for this trigger.
+    virtual GridEditMode gridEditMode(QAbstractItemView *view, const QModelIndex &index,
+                                      QAbstractItemView::EditTrigger trigger) = 0;
+    // The cell the cursor lands on instead of `target` when that cell's
+    // column cannot take the focus; `step` is +1 when moving right, -1 left;
+    // `wrap` continues in the next (previous) row, as Tab does.
+    virtual QModelIndex gridFocusableCell(QAbstractItemView *view, const QModelIndex &target, int step,
+                                          bool wrap) = 0;
+    // The text shown in an empty grid.
+    virtual QString gridEmptyText() const = 0;
+
+protected:
+    ~GridViewHooks() = default;
+};
+
+// A Qt view with the grid's hooks: QTableView for the flat list, QTreeView
+// for the grouped one.
+template <class View>
+class GridView : public View
+{
+public:
+    explicit GridView(GridViewHooks *hooks, QWidget *parent = nullptr)
+        : View(parent)
+        , m_hooks(hooks)
+    {
+    }
+
+    using View::edit;
+
+    // Stores the open editor's text in the model and closes it (posting a row).
+    void commitOpenEditor()
+    {
+        if (QWidget *editor = this->indexWidget(this->currentIndex())) {
+            this->commitData(editor);
+            this->closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+    }
+
+    // Closes the open editor without storing its text.
+    void discardOpenEditor()
+    {
+        if (QWidget *editor = this->indexWidget(this->currentIndex()))
+            this->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+
+    bool isEditing() const { return this->state() == QAbstractItemView::EditingState; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (m_hooks->gridKeyPress(this, event))
+            return;
+        View::keyPressEvent(event);
+    }
+
+    bool edit(const QModelIndex &index, QAbstractItemView::EditTrigger trigger, QEvent *event) override
+    {
+        switch (m_hooks->gridEditMode(this, index, trigger)) {
+        case GridEditMode::Deny:
+            return false;
+        case GridEditMode::DelegateOnly: {
+            // The delegate sees the click (a check box toggles), no editor opens.
+            if (!event || !index.isValid())
+                return false;
+            QStyleOptionViewItem option;
+            this->initViewItemOption(&option);
+            option.rect = this->visualRect(index);
+            return this->itemDelegateForIndex(index)->editorEvent(event, this->model(), option, index);
+        }
+        case GridEditMode::Allow:
+            break;
+        }
+        return View::edit(index, trigger, event);
+    }
+
+    QModelIndex moveCursor(QAbstractItemView::CursorAction action, Qt::KeyboardModifiers modifiers) override
+    {
+        const QModelIndex target = View::moveCursor(action, modifiers);
+        const bool backwards = action == QAbstractItemView::MoveLeft || action == QAbstractItemView::MovePrevious
+                               || action == QAbstractItemView::MoveHome;
+        const bool wrap = action == QAbstractItemView::MoveNext || action == QAbstractItemView::MovePrevious;
+        return m_hooks->gridFocusableCell(this, target, backwards ? -1 : 1, wrap);
+    }
+
+    void paintEvent(QPaintEvent *event) override
+    {
+        View::paintEvent(event);
+        if (this->model() && this->model()->rowCount() > 0)
+            return;
+        QPainter painter(this->viewport());
+        painter.setPen(this->palette().color(QPalette::Disabled, QPalette::Text));
+        const QRect area = this->viewport()->rect().adjusted(4, 8, -4, -4);
+        painter.drawText(area, Qt::AlignHCenter | Qt::AlignTop, m_hooks->gridEmptyText());
+    }
+
+private:
+    GridViewHooks *m_hooks;
+};
+
+using GridTableView = GridView<QTableView>;
+using GridTreeView = GridView<QTreeView>;

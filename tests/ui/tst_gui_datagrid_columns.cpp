@@ -1,0 +1,414 @@
+// The grid's columns and looks: grid mode, captions, best fit, shared widths,
+// check-box columns, read-only, hidden and non-focusable columns, colours.
+#include "GridTestModel.h"
+#include "GridTestSupport.h"
+
+#include "ui/ColumnFilterProxyModel.h"
+#include "ui/DataGrid.h"
+#include "ui/GridHeaderView.h"
+
+#include <QHeaderView>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+std::vector<QVariantList> numberedRows(int count)
+{
+    std::vector<QVariantList> rows;
+    for (int i = 0; i < count; ++i)
+        rows.push_back({i, QString("Name %1").arg(i), i % 7});
+    return rows;
+}
+
+QAction *findAction(QMenu *menu, const QString &text)
+{
+    for (QAction *action : menu->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+// The overview's mark column: 44 pixels, fixed, check box 1/0.
+GridColumn markColumn()
+{
+    GridColumn column;
+    column.caption = QString();
+    column.width = 44;
+    column.minWidth = 44;
+    column.maxWidth = 44;
+    column.fixedWidth = true;
+    column.checkBox = true;
+    column.checkedValue = 1;
+    column.uncheckedValue = 0;
+    column.alignment = Qt::AlignRight | Qt::AlignVCenter;
+    return column;
+}
+
+} // namespace
+
+class TestDataGridColumns : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void gridModeKeepsLazyModelLazy();
+    void gridModeOffLoadsEverything();
+    void headerClickSortsAfterFetchingAll();
+    void captionsAndHiddenColumns();
+    void bestFitLooksAtFirstRowsOnly();
+    void bestFitFromHeaderMenuAndBounds();
+    void autoWidthSharesGridWidth();
+    void checkBoxToggles_data();
+    void checkBoxToggles();
+    void checkBoxSpaceKeyTogglesAndPosts();
+    void readOnlyColumnsOpenNoEditor();
+    void nonFocusableColumnIsSkipped();
+    void oddRowsAndGridLinesColours();
+    void emptyGridPaintsItsText();
+    void wholeRowSelection();
+};
+
+void TestDataGridColumns::gridModeKeepsLazyModelLazy()
+{
+    DataGrid grid;
+    GridTestModel model({"ID", "NAME", "N"}, numberedRows(250), 100);
+    grid.setModel(&model);
+    grid.resize(600, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QVERIFY(grid.gridMode());
+    QCOMPARE(model.rowCount(), 100);
+    QCOMPARE(model.fetches, 0);
+    // Scrolling to the end asks for the next packet only.
+    grid.tableView()->scrollToBottom();
+    QTRY_COMPARE(model.rowCount(), 200);
+    QVERIFY(model.canFetchMore({}));
+}
+
+void TestDataGridColumns::gridModeOffLoadsEverything()
+{
+    DataGrid grid;
+    GridTestModel model({"ID", "NAME", "N"}, numberedRows(250), 100);
+    grid.setModel(&model);
+    QSignalSpy changed(&grid, &DataGrid::gridModeChanged);
+    grid.setGridMode(false);
+    QCOMPARE(model.rowCount(), 250);
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.first().first().toBool(), false);
+    QCOMPARE(grid.recordCount(), 250);
+}
+
+void TestDataGridColumns::headerClickSortsAfterFetchingAll()
+{
+    DataGrid grid;
+    GridTestModel model({"ID", "NAME", "N"}, numberedRows(250), 100);
+    grid.setModel(&model);
+    grid.resize(600, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QSignalSpy sorting(&grid, &DataGrid::sortingChanged);
+    QHeaderView *header = grid.tableView()->horizontalHeader();
+    const QPoint center(header->sectionViewportPosition(0) + header->sectionSize(0) / 2, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, center);
+    QCOMPARE(sorting.count(), 1);
+    QVERIFY(!grid.gridMode());
+    QCOMPARE(model.rowCount(), 250);
+    QCOMPARE(grid.sortColumn(), 0);
+    QCOMPARE(grid.tableView()->model()->index(0, 0).data().toInt(), 0);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, center);
+    QCOMPARE(grid.sortOrder(), Qt::DescendingOrder);
+    // The highest id of all rows, not only of the first packet.
+    QCOMPARE(grid.tableView()->model()->index(0, 0).data().toInt(), 249);
+}
+
+void TestDataGridColumns::captionsAndHiddenColumns()
+{
+    DataGrid grid;
+    GridTestModel *model = makeTableList(&grid);
+    grid.setModel(model);
+    grid.setColumn(0, markColumn());
+    GridColumn name;
+    name.caption = QString("Tabellenname");
+    grid.setColumn(1, name);
+    QHeaderView *header = grid.tableView()->horizontalHeader();
+    QCOMPARE(header->model()->headerData(0, Qt::Horizontal).toString(), QString());
+    QCOMPARE(header->model()->headerData(1, Qt::Horizontal).toString(), QString("Tabellenname"));
+    QCOMPARE(header->model()->headerData(2, Qt::Horizontal).toString(), QString("RECORDCOUNT"));
+    grid.setColumnVisible(2, false);
+    QVERIFY(header->isSectionHidden(2));
+    QCOMPARE(grid.visibleColumns(), QList<int>({0, 1}));
+    grid.setColumnVisible(2, true);
+    QCOMPARE(grid.visibleColumns(), QList<int>({0, 1, 2}));
+    // A reset of the model (the list reloaded) keeps the options; resetColumns drops them.
+    grid.setColumnVisible(2, false);
+    model->reload();
+    QCOMPARE(header->model()->headerData(1, Qt::Horizontal).toString(), QString("Tabellenname"));
+    QVERIFY(header->isSectionHidden(2));
+    grid.resetColumns();
+    QCOMPARE(header->model()->headerData(1, Qt::Horizontal).toString(), QString("TABLENAME"));
+    QVERIFY(!header->isSectionHidden(2));
+    QCOMPARE(grid.column(0).checkBox, false);
+}
+
+void TestDataGridColumns::bestFitLooksAtFirstRowsOnly()
+{
+    std::vector<QVariantList> rows;
+    for (int i = 0; i < 150; ++i)
+        rows.push_back({QString("kurz")});
+    rows[20] = {QString(40, QChar('M'))};
+    rows[120] = {QString(120, QChar('M'))};
+    DataGrid grid;
+    GridTestModel model({"T"}, rows);
+    grid.setModel(&model);
+    grid.resize(2000, 300);
+    const QFontMetrics metrics(grid.tableView()->font());
+    grid.bestFit(0);
+    const int fitted = grid.columnWidth(0);
+    QVERIFY2(fitted >= metrics.horizontalAdvance(QString(40, QChar('M'))), qPrintable(QString::number(fitted)));
+    QVERIFY2(fitted < metrics.horizontalAdvance(QString(120, QChar('M'))), qPrintable(QString::number(fitted)));
+    grid.setBestFitMaxRowCount(200);
+    grid.bestFit(0);
+    QVERIFY(grid.columnWidth(0) >= metrics.horizontalAdvance(QString(120, QChar('M'))));
+}
+
+void TestDataGridColumns::bestFitFromHeaderMenuAndBounds()
+{
+    DataGrid grid;
+    GridTestModel *model = makeTableList(&grid);
+    grid.setModel(model);
+    grid.setColumn(0, markColumn());
+    grid.setColumnWidth(1, 20);
+    grid.setColumnWidth(2, 20);
+    QMenu *menu = grid.createHeaderMenu(1);
+    QAction *fit = findAction(menu, "Optimale Breite");
+    QVERIFY(fit);
+    fit->trigger();
+    const QFontMetrics metrics(grid.tableView()->font());
+    QVERIFY(grid.columnWidth(1) >= metrics.horizontalAdvance("Zahlung"));
+    QCOMPARE(grid.columnWidth(2), 20);
+    QAction *fitAll = findAction(menu, "Optimale Spaltenbreite (alle Spalten)");
+    QVERIFY(fitAll);
+    fitAll->trigger();
+    QVERIFY(grid.columnWidth(2) >= metrics.horizontalAdvance("RECORDCOUNT"));
+    // The mark column's best fit stays at its 44 pixels.
+    QCOMPARE(grid.columnWidth(0), 44);
+    // A fixed column offers no best fit of its own.
+    QMenu *markMenu = grid.createHeaderMenu(0);
+    QVERIFY(!findAction(markMenu, "Optimale Breite")->isEnabled());
+}
+
+void TestDataGridColumns::autoWidthSharesGridWidth()
+{
+    DataGrid grid;
+    GridTestModel *model = makeTableList(&grid);
+    grid.setModel(model);
+    grid.setColumn(0, markColumn());
+    GridColumn name;
+    name.width = 512;
+    grid.setColumn(1, name);
+    GridColumn count;
+    count.width = 304;
+    grid.setColumn(2, count);
+    grid.setAutoWidth(true);
+    grid.resize(1000, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    const int available = grid.tableView()->viewport()->width();
+    QCOMPARE(grid.columnWidth(0) + grid.columnWidth(1) + grid.columnWidth(2), available);
+    QCOMPARE(grid.columnWidth(0), 44);
+    const double ratio = double(grid.columnWidth(1)) / grid.columnWidth(2);
+    QVERIFY2(qAbs(ratio - 512.0 / 304.0) < 0.02, qPrintable(QString::number(ratio)));
+    grid.resize(600, 300);
+    QTRY_COMPARE(grid.columnWidth(0) + grid.columnWidth(1) + grid.columnWidth(2), grid.tableView()->viewport()->width());
+    QCOMPARE(grid.columnWidth(0), 44);
+}
+
+void TestDataGridColumns::checkBoxToggles_data()
+{
+    QTest::addColumn<QVariant>("checked");
+    QTest::addColumn<QVariant>("unchecked");
+    QTest::addColumn<QVariant>("start");
+    QTest::addColumn<QVariant>("afterClick");
+    QTest::newRow("1/0 from 0") << QVariant(1) << QVariant(0) << QVariant(0) << QVariant(1);
+    QTest::newRow("1/0 from 1") << QVariant(1) << QVariant(0) << QVariant(1) << QVariant(0);
+    QTest::newRow("1/0 empty shows unchecked") << QVariant(1) << QVariant(0) << QVariant() << QVariant(1);
+    QTest::newRow("T/F text") << QVariant("T") << QVariant("F") << QVariant("T") << QVariant("F");
+    QTest::newRow("text 1/0 of the generator grid") << QVariant("1") << QVariant("0") << QVariant("0") << QVariant("1");
+}
+
+void TestDataGridColumns::checkBoxToggles()
+{
+    QFETCH(QVariant, checked);
+    QFETCH(QVariant, unchecked);
+    QFETCH(QVariant, start);
+    QFETCH(QVariant, afterClick);
+    DataGrid grid;
+    GridTestModel model({"MARK", "NAME"}, {{start, "a"}, {unchecked, "b"}});
+    grid.setModel(&model);
+    GridColumn mark = markColumn();
+    mark.checkedValue = checked;
+    mark.uncheckedValue = unchecked;
+    grid.setColumn(0, mark);
+    grid.resize(400, 200);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QTableView *view = grid.tableView();
+    const QRect cell = view->visualRect(view->model()->index(0, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(model.value(0, 0).toString(), afterClick.toString());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(model.value(0, 0).toString(), (afterClick.toString() == checked.toString() ? unchecked : checked).toString());
+    // No editor opens on a check-box cell.
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    QVERIFY(!view->indexWidget(view->model()->index(0, 0)));
+}
+
+void TestDataGridColumns::checkBoxSpaceKeyTogglesAndPosts()
+{
+    DataGrid grid;
+    GridTestModel *model = makeTableList(&grid);
+    grid.setModel(model);
+    grid.setColumn(0, markColumn());
+    grid.setIncrementalSearch(true); // the overview searches and still toggles marks
+    grid.setIncrementalSearchColumn(1);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    grid.setCurrentModelRow(2, 0);
+    grid.tableView()->setFocus();
+    const int submits = model->submits;
+    QTest::keyClick(grid.tableView(), Qt::Key_Space);
+    QCOMPARE(model->value(2, 0).toInt(), 1);
+    QCOMPARE(model->submits, submits + 1);
+    QTest::keyClick(grid.tableView(), Qt::Key_Space);
+    QCOMPARE(model->value(2, 0).toInt(), 0);
+    // The space key in another column is not a toggle.
+    grid.setCurrentModelRow(2, 2);
+    QTest::keyClick(grid.tableView(), Qt::Key_Space);
+    QCOMPARE(model->value(2, 0).toInt(), 0);
+    // A read-only mark column does not toggle.
+    GridColumn readOnly = markColumn();
+    readOnly.readOnly = true;
+    grid.setColumn(0, readOnly);
+    grid.setCurrentModelRow(2, 0);
+    QTest::keyClick(grid.tableView(), Qt::Key_Space);
+    QCOMPARE(model->value(2, 0).toInt(), 0);
+}
+
+void TestDataGridColumns::readOnlyColumnsOpenNoEditor()
+{
+    DataGrid grid;
+    GridTestModel *model = makeTableList(&grid);
+    grid.setModel(model);
+    GridColumn name;
+    name.readOnly = true;
+    grid.setColumn(1, name);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QTableView *view = grid.tableView();
+    grid.setCurrentModelRow(0, 1);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_X);
+    QVERIFY(!view->indexWidget(view->currentIndex()));
+    QCOMPARE(model->value(0, 1).toString(), QString("Artikel"));
+    // The editable column opens its editor on typing.
+    grid.setCurrentModelRow(0, 2);
+    QTest::keyClick(view, Qt::Key_5);
+    QVERIFY(view->indexWidget(view->currentIndex()));
+}
+
+void TestDataGridColumns::nonFocusableColumnIsSkipped()
+{
+    DataGrid grid;
+    GridTestModel *model = makeTableList(&grid);
+    grid.setModel(model);
+    grid.setColumn(0, markColumn());
+    GridColumn count;
+    count.readOnly = true;
+    count.focusable = false;
+    grid.setColumn(2, count);
+    grid.resize(600, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QTableView *view = grid.tableView();
+    view->setFocus();
+    grid.setCurrentModelRow(0, 1);
+    QTest::keyClick(view, Qt::Key_Right);
+    QCOMPARE(grid.currentModelIndex().column(), 1);
+    // Tab wraps to the next row's first cell, past the count column.
+    QTest::keyClick(view, Qt::Key_Tab);
+    QCOMPARE(grid.currentModelIndex().row(), 1);
+    QCOMPARE(grid.currentModelIndex().column(), 0);
+    // A click into the count column leaves the cursor in the row's name cell.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(3, 2)).center());
+    QCOMPARE(grid.currentModelIndex().row(), 3);
+    QCOMPARE(grid.currentModelIndex().column(), 1);
+}
+
+void TestDataGridColumns::oddRowsAndGridLinesColours()
+{
+    DataGrid grid;
+    GridTestModel *model = makeTableList(&grid);
+    grid.setModel(model);
+    grid.resize(600, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QTableView *view = grid.tableView();
+    view->clearSelection();
+    view->setCurrentIndex({});
+    const QImage image = view->viewport()->grab().toImage();
+    const QRect row0 = view->visualRect(view->model()->index(0, 1));
+    const QRect row1 = view->visualRect(view->model()->index(1, 1));
+    const QColor tooltip = view->palette().color(QPalette::ToolTipBase);
+    QCOMPARE(image.pixelColor(row1.center().x() + row1.width() / 3, row1.top() + 2).rgb(), tooltip.rgb());
+    QVERIFY(image.pixelColor(row0.center().x() + row0.width() / 3, row0.top() + 2).rgb() != tooltip.rgb());
+    // The grid line right of the cell is silver.
+    const int lineX = view->columnViewportPosition(2) - 1;
+    QCOMPARE(image.pixelColor(lineX, row0.center().y()), QColor(192, 192, 192));
+}
+
+void TestDataGridColumns::emptyGridPaintsItsText()
+{
+    const auto inkIn = [](DataGrid &grid) {
+        QTableView *view = grid.tableView();
+        const QImage image = view->viewport()->grab().toImage();
+        const QRgb base = view->palette().color(QPalette::Base).rgb();
+        int ink = 0;
+        for (int y = 0; y < 40 && y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                ink += image.pixel(x, y) != base;
+        return ink;
+    };
+    QCOMPARE(DataGrid::emptyText(), QString("<Keine Daten zum Anzeigen vorhanden>"));
+    DataGrid grid;
+    GridTestModel empty({"A", "B"}, {});
+    grid.setModel(&empty);
+    grid.resize(500, 200);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QVERIFY(inkIn(grid) > 20);
+    // Without a model the viewport shows the text too; with rows there is no hint.
+    DataGrid bare;
+    bare.resize(500, 200);
+    bare.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bare));
+    QVERIFY(inkIn(bare) > 20);
+}
+
+void TestDataGridColumns::wholeRowSelection()
+{
+    DataGrid grid;
+    GridTestModel *model = makeTableList(&grid);
+    grid.setModel(model);
+    grid.setRowSelect(true);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QTableView *view = grid.tableView();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(2, 1)).center());
+    QCOMPARE(view->selectionModel()->selectedIndexes().size(), 3);
+    QVERIFY(view->selectionModel()->isRowSelected(2, {}));
+}
+
+QTEST_MAIN(TestDataGridColumns)
+#include "tst_gui_datagrid_columns.moc"
