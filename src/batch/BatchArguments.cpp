@@ -26,3 +26,16 @@ QString ParseBatchArguments(const QStringList &args, const QStringList &flagName
     }
     return QString();
 }
+
+QString CheckFolderAndTables(const BatchArguments &arguments, const QString &dirOption)
+{
+    if (!arguments.hasValue(dirOption) || arguments.value(dirOption).isEmpty())
+        return QStringLiteral("Kein Verzeichnis angegeben (--dir).");
+    if (arguments.positional.isEmpty())
+        return QStringLiteral("Keine Tabelle angegeben.");
+    for (const QString &table : arguments.positional) {
+        if (table.trimmed().isEmpty())
+            return QStringLiteral("Der Tabellenname ist leer.");
+    }
+    return QString();
+}

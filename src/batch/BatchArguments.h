@@ -23,3 +23,7 @@ struct BatchArguments {
 // twice), or an empty text when the arguments are fine.
 QString ParseBatchArguments(const QStringList &args, const QStringList &flagNames, const QStringList &valueOptionNames,
                             BatchArguments &result);
+
+// The check export and import share: a folder given with `dirOption` and at
+// least one table name, none of them empty. A German problem text, or empty.
+QString CheckFolderAndTables(const BatchArguments &arguments, const QString &dirOption);

@@ -2,6 +2,7 @@
 
 #include "batch/BatchConnection.h"
 #include "common/IniFile.h"
+#include "common/TextUtils.h"
 #include "exchange/CsvField.h"
 #include "profiles/ProfileKey.h"
 
@@ -11,18 +12,6 @@
 namespace {
 
 const QString ProfileSection = QStringLiteral("Datenbanken");
-
-// Characters 0 to 32 at both ends, as the chooser trims the password part.
-QString trimControls(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= 32)
-        ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= 32)
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 QString profileList(const std::vector<std::pair<QString, QString>> &entries)
 {
@@ -42,7 +31,7 @@ QString DecodedConnectionText(const QString &suffix, const QString &connectionTe
     QStringList fields;
     for (int i = 0; i <= passwordIndex; ++i)
         fields.append(UnquoteCsvField(ExtractCsvField(rest, u';')));
-    const QString password = trimControls(fields.at(passwordIndex));
+    const QString password = TrimControlChars(fields.at(passwordIndex));
     if (!password.startsWith(QLatin1Char('#')))
         return connectionText;
     fields[passwordIndex] = DecodeProfilePassword(password);

@@ -16,19 +16,6 @@ namespace {
 const QString DirOption = QStringLiteral("--dir");
 const QString HeaderFlag = QStringLiteral("--header");
 
-QString checkArguments(const BatchArguments &arguments)
-{
-    if (!arguments.hasValue(DirOption) || arguments.value(DirOption).isEmpty())
-        return QStringLiteral("Kein Verzeichnis angegeben (--dir).");
-    if (arguments.positional.isEmpty())
-        return QStringLiteral("Keine Tabelle angegeben.");
-    for (const QString &table : arguments.positional) {
-        if (table.trimmed().isEmpty())
-            return QStringLiteral("Der Tabellenname ist leer.");
-    }
-    return QString();
-}
-
 } // namespace
 
 int RunExportCommand(const QStringList &args, BatchIo &io)
@@ -37,7 +24,8 @@ int RunExportCommand(const QStringList &args, BatchIo &io)
                                          "  Exportiert jede Tabelle nach VERZEICHNIS/TABELLE.csv (Name in Großbuchstaben).\n"
                                          "  --header   erste Zeile mit den Feldnamen\n");
     return RunOnConnection(
-        args, io, usage, {HeaderFlag}, {DirOption}, checkArguments,
+        args, io, usage, {HeaderFlag}, {DirOption},
+        [](const BatchArguments &arguments) { return CheckFolderAndTables(arguments, DirOption); },
         [&io](SqlConnection &connection, const BatchArguments &arguments) {
             const QString folder = arguments.value(DirOption);
             if (!QFileInfo(folder).isDir())

@@ -18,19 +18,6 @@ namespace {
 
 const QString DirOption = QStringLiteral("--dir");
 
-QString checkArguments(const BatchArguments &arguments)
-{
-    if (!arguments.hasValue(DirOption) || arguments.value(DirOption).isEmpty())
-        return QStringLiteral("Kein Verzeichnis angegeben (--dir).");
-    if (arguments.positional.isEmpty())
-        return QStringLiteral("Keine Tabelle angegeben.");
-    for (const QString &table : arguments.positional) {
-        if (table.trimmed().isEmpty())
-            return QStringLiteral("Der Tabellenname ist leer.");
-    }
-    return QString();
-}
-
 qint32 refusedRecords(const TImportResult &result)
 {
     return result.OtherErrors + result.DuplicateKeyErrors + result.ForeignKeyErrors;
@@ -44,7 +31,8 @@ int RunImportCommand(const QStringList &args, BatchIo &io)
                                          "  Importiert jede Tabelle aus VERZEICHNIS/TABELLE.csv (Name in Großbuchstaben)\n"
                                          "  und gibt je Tabelle die Zeile des Importprotokolls aus.\n");
     return RunOnConnection(
-        args, io, usage, {}, {DirOption}, checkArguments,
+        args, io, usage, {}, {DirOption},
+        [](const BatchArguments &arguments) { return CheckFolderAndTables(arguments, DirOption); },
         [&io](SqlConnection &connection, const BatchArguments &arguments) {
             const QString folder = arguments.value(DirOption);
             if (!QFileInfo(folder).isDir())

@@ -1,6 +1,7 @@
 #include "batch/StatementRunner.h"
 
 #include "common/Error.h"
+#include "common/TextUtils.h"
 #include "console/ScriptSplitter.h"
 #include "db/ConnectionSetup.h"
 #include "db/DbValue.h"
@@ -12,18 +13,6 @@
 #include <QLocale>
 
 namespace {
-
-// Characters 0 to 32 at both ends, as the console trims a statement.
-QString trimStatement(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text.at(begin).unicode() <= 32)
-        ++begin;
-    while (end > begin && text.at(end - 1).unicode() <= 32)
-        --end;
-    return text.mid(begin, end - begin);
-}
 
 const QString FailurePrefix = QStringLiteral("Das SQL konnte nicht ausgeführt werden:");
 
@@ -48,7 +37,7 @@ bool StatementRunner::execute(const QString &statement)
     m_message.clear();
     QElapsedTimer timer;
     timer.start();
-    const QString text = trimStatement(statement);
+    const QString text = TrimControlChars(statement);
     if (text.isEmpty())
         return false;
     try {
