@@ -6,9 +6,16 @@
 //    prepared-insert loop through our driver layer (same client library,
 //    autocommit per record) on MariaDB.
 // MariaDB comes from QUENDRA_TEST_MYSQL_HOST, _PORT, _USER, _PASSWORD,
-// _DATABASE; without them only Firebird is measured.
+// _DATABASE; without them only Firebird is measured. Each comparison runs in
+// rounds, the two sides alternating, so that a change in the machine's load
+// or the disk's speed hits both alike; the totals over all rounds give the
+// ratios. Besides wall and CPU time of the client side, the MariaDB figures
+// show the CPU time the server spent (from its pid file, when readable).
 //
-//   bench_transfer [ROWS]   (default 1000000; the import takes a tenth)
+//   bench_transfer [ROWS] [--import-rows=N] [PART...]
+//   ROWS: rows of the exported table (default 1000000); the import takes a
+//   tenth unless --import-rows says otherwise.
+//   PART: my-export, my-import, fb-export (default all three)
 
 #include "db/SqlConnection.h"
 #include "db/SqlQuery.h"
@@ -23,10 +30,13 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <functional>
 #include <stdexcept>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -42,21 +52,58 @@ double cpuSeconds(int who)
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
+// CPU seconds of another process (the database server) from /proc, or -1
+// when it cannot be read.
+double processCpuSeconds(qint64 pid)
+{
+    if (pid <= 0)
+        return -1;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray text = stat.readAll();
+    // The command name in parentheses may hold blanks: count fields after it.
+    const qsizetype end = text.lastIndexOf(')');
+    if (end < 0)
+        return -1;
+    const QList<QByteArray> fields = text.mid(end + 2).split(' ');
+    // Fields 14 and 15 of the line (utime, stime) are 11 and 12 after the name.
+    if (fields.size() < 13)
+        return -1;
+    return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+}
+
+// The database server whose CPU time is counted too (0: none).
+qint64 g_serverPid = 0;
+
 struct Timing {
     double wall = 0;
     double cpu = 0;
+    double serverCpu = -1;
+
+    Timing &operator+=(const Timing &other)
+    {
+        wall += other.wall;
+        cpu += other.cpu;
+        serverCpu = serverCpu < 0 || other.serverCpu < 0 ? -1 : serverCpu + other.serverCpu;
+        return *this;
+    }
 };
 
 Timing secondsOf(const std::function<void()> &work)
 {
     const double selfBefore = cpuSeconds(RUSAGE_SELF);
     const double childrenBefore = cpuSeconds(RUSAGE_CHILDREN);
+    const double serverBefore = processCpuSeconds(g_serverPid);
     QElapsedTimer timer;
     timer.start();
     work();
     Timing timing;
     timing.wall = double(timer.nsecsElapsed()) / 1e9;
     timing.cpu = cpuSeconds(RUSAGE_SELF) - selfBefore + cpuSeconds(RUSAGE_CHILDREN) - childrenBefore;
+    const double serverAfter = processCpuSeconds(g_serverPid);
+    if (serverBefore >= 0 && serverAfter >= 0)
+        timing.serverCpu = serverAfter - serverBefore;
     return timing;
 }
 
@@ -78,12 +125,61 @@ qint64 fileSize(const QString &fileName)
 
 void printRow(const char *label, const Timing &timing, qint64 bytes)
 {
-    std::printf("  %-44s %8.2f s Wand %8.2f s CPU %10.1f MB\n", label, timing.wall, timing.cpu, double(bytes) / 1e6);
+    std::printf("  %-44s %8.2f s Wand %8.2f s CPU", label, timing.wall, timing.cpu);
+    if (timing.serverCpu >= 0)
+        std::printf(" %7.2f s Server-CPU", timing.serverCpu);
+    if (bytes > 0)
+        std::printf(" %8.1f MB", double(bytes) / 1e6);
+    std::printf("\n");
 }
 
 void printRatio(const char *label, const Timing &ours, const Timing &theirs)
 {
-    std::printf("  Verhältnis %s: Wand %.2f, CPU %.2f\n", label, ours.wall / theirs.wall, ours.cpu / theirs.cpu);
+    std::printf("  Verhältnis %s: Wand %.2f, CPU %.2f", label, ours.wall / theirs.wall, ours.cpu / theirs.cpu);
+    if (ours.serverCpu >= 0 && theirs.serverCpu > 0)
+        std::printf(", Server-CPU %.2f", ours.serverCpu / theirs.serverCpu);
+    std::printf("\n");
+}
+
+// Counted rounds of each comparison.
+constexpr int Rounds = 3;
+
+// Runs the two sides alternately (the order swapped every round, so that
+// neither always profits from the other's warm caches), prints every round
+// and the totals of the counted rounds. With `warmUp` a first round warms
+// the caches and the server's buffer pool and is shown but not counted.
+void compareInRounds(bool warmUp, const char *theirLabel, const std::function<Timing()> &theirs,
+                     const char *ourLabel, const std::function<Timing()> &ours,
+                     const std::function<qint64()> &theirBytes, const std::function<qint64()> &ourBytes,
+                     const char *ratioLabel)
+{
+    Timing theirTotal;
+    Timing ourTotal;
+    theirTotal.serverCpu = 0;
+    ourTotal.serverCpu = 0;
+    for (int round = warmUp ? 0 : 1; round <= Rounds; ++round) {
+        Timing their;
+        Timing our;
+        if (round % 2 == 0) {
+            their = theirs();
+            our = ours();
+        } else {
+            our = ours();
+            their = theirs();
+        }
+        std::printf(round == 0 ? " Aufwärmrunde:\n" : " Runde %d:\n", round);
+        printRow(theirLabel, their, theirBytes());
+        printRow(ourLabel, our, ourBytes());
+        printRatio(ratioLabel, our, their);
+        if (round > 0) {
+            theirTotal += their;
+            ourTotal += our;
+        }
+    }
+    std::printf(" Summe der Runden 1 bis %d:\n", Rounds);
+    printRow(theirLabel, theirTotal, 0);
+    printRow(ourLabel, ourTotal, 0);
+    printRatio(ratioLabel, ourTotal, theirTotal);
 }
 
 const QString TableColumns = QStringLiteral(
@@ -126,43 +222,76 @@ void fillMariaDb(SqlConnection &connection, const QString &table, long long rows
 }
 
 // A minimal prepared-insert loop on the same rows: one prepared statement,
-// typed parameters, one execute (and thus one autocommit) per record.
-Timing preparedInsertLoop(SqlConnection &connection, const QString &table, long long rows)
+// typed parameters, one execute (and thus one autocommit) per record. The
+// values are made before the clock starts, so that the loop times only the
+// binding and the round trips, as little as a client can do per record.
+struct LoopRow {
+    int id;
+    QString name;
+    QString place;
+    int quantity;
+    double price;
+    QString amount;
+    QDate day;
+    QDateTime moment;
+};
+
+std::vector<LoopRow> loopRows(long long rows)
+{
+    const QDate firstDay(2000, 1, 1);
+    const QDateTime firstTime(firstDay, QTime(8, 0), Qt::UTC);
+    static const char *const places[] = {"Köln", "Berlin", "Mainz", "Ulm"};
+    std::vector<LoopRow> result;
+    result.reserve(std::size_t(rows));
+    for (long long i = 1; i <= rows; ++i)
+        result.push_back({int(i), QStringLiteral("Artikel Nr. %1").arg(i), QString::fromUtf8(places[i % 4]),
+                          int(i % 1000), double(i) / 7.0, QString::number(double(i) / 100.0, 'f', 2),
+                          firstDay.addDays(i % 9000), firstTime.addSecs(i)});
+    return result;
+}
+
+void createTable(SqlConnection &connection, const QString &table)
 {
     connection.executeDirect(QStringLiteral("drop table if exists %1").arg(table));
     connection.executeDirect(QStringLiteral("create table %1 %2").arg(table, TableColumns));
+}
+
+Timing preparedInsertLoop(SqlConnection &connection, const QString &table, const std::vector<LoopRow> &rows)
+{
+    createTable(connection, table);
     SqlQuery insert(connection);
     insert.setSql(QStringLiteral("insert into %1 (ID, NAME, ORT, MENGE, PREIS, BETRAG, DATUM, ZEIT) values "
                                  "(:ID, :NAME, :ORT, :MENGE, :PREIS, :BETRAG, :DATUM, :ZEIT)").arg(table));
     insert.prepare();
-    const QDate firstDay(2000, 1, 1);
-    const QDateTime firstTime(firstDay, QTime(8, 0), Qt::UTC);
-    static const char *const places[] = {"Köln", "Berlin", "Mainz", "Ulm"};
     return secondsOf([&] {
         SqlParams &params = insert.params();
-        for (long long i = 1; i <= rows; ++i) {
-            params[0].value = int(i);
-            params[1].value = QStringLiteral("Artikel Nr. %1").arg(i);
-            params[2].value = QString::fromUtf8(places[i % 4]);
-            params[3].value = int(i % 1000);
-            params[4].value = double(i) / 7.0;
-            params[5].value = QString::number(double(i) / 100.0, 'f', 2);
-            params[6].value = firstDay.addDays(i % 9000);
-            params[7].value = firstTime.addSecs(i);
+        for (const LoopRow &row : rows) {
+            params[0].value = row.id;
+            params[1].value = row.name;
+            params[2].value = row.place;
+            params[3].value = row.quantity;
+            params[4].value = row.price;
+            params[5].value = row.amount;
+            params[6].value = row.day;
+            params[7].value = row.moment;
             insert.execSql();
         }
     });
 }
 
-void benchMariaDb(long long rows, const QString &folder)
+qint64 serverPid(SqlConnection &connection)
 {
-    MariaDb server;
-    if (!mariaDbFromEnvironment(server)) {
-        std::printf("MariaDB: übersprungen (QUENDRA_TEST_MYSQL_* nicht gesetzt)\n");
-        return;
-    }
-    SqlConnection connection;
-    openMariaDb(connection, server);
+    SqlQuery query(connection);
+    query.setSql(QStringLiteral("select @@pid_file"));
+    query.open();
+    QFile pidFile(query.value(0).toString());
+    if (!pidFile.open(QIODevice::ReadOnly))
+        return 0;
+    return pidFile.readAll().trimmed().toLongLong();
+}
+
+void benchMariaDbExport(SqlConnection &connection, const MariaDb &server, long long rows, const QString &folder)
+{
     const double fill = secondsOf([&] { fillMariaDb(connection, QStringLiteral("BENCH_EXPORT"), rows); }).wall;
     std::printf("MariaDB: %lld Zeilen gefüllt in %.1f s\n", rows, fill);
 
@@ -173,40 +302,66 @@ void benchMariaDb(long long rows, const QString &folder)
                                  QStringLiteral("select * from BENCH_EXPORT")};
     TCustomDataAccess access(&connection);
     const QString ourFile = QDir(folder).filePath(QStringLiteral("BENCH_EXPORT.csv"));
-    // A first read warms the server's buffer pool for both.
-    runClient(QStringLiteral("mysql"), clientArgs, clientFile);
-    std::printf("Export von %lld Zeilen, 8 Spalten:\n", rows);
-    for (int round = 1; round <= 2; ++round) {
-        const Timing client = secondsOf([&] { runClient(QStringLiteral("mysql"), clientArgs, clientFile); });
-        const Timing ours = secondsOf([&] {
-            if (!access.ExportTableToCSV(folder, QStringLiteral("BENCH_EXPORT"), QString(), true))
-                throw std::runtime_error("ExportTableToCSV ist fehlgeschlagen");
-        });
-        printRow("mysql --batch -e 'select * ...' > Datei", client, fileSize(clientFile));
-        printRow("ExportTableToCSV", ours, fileSize(ourFile));
-        printRatio("ExportTableToCSV / mysql", ours, client);
-    }
+    std::printf("MariaDB-Export von %lld Zeilen, 8 Spalten:\n", rows);
+    compareInRounds(
+        true, "mysql --batch -e 'select * ...' > Datei",
+        [&] { return secondsOf([&] { runClient(QStringLiteral("mysql"), clientArgs, clientFile); }); },
+        "ExportTableToCSV",
+        [&] {
+            return secondsOf([&] {
+                if (!access.ExportTableToCSV(folder, QStringLiteral("BENCH_EXPORT"), QString(), true))
+                    throw std::runtime_error("ExportTableToCSV ist fehlgeschlagen");
+            });
+        },
+        [&] { return fileSize(clientFile); }, [&] { return fileSize(ourFile); }, "ExportTableToCSV / mysql");
+    connection.executeDirect(QStringLiteral("drop table BENCH_EXPORT"));
+}
 
-    // The import reads a table file of the first tenth of the rows.
-    const long long importRows = rows / 10;
+void benchMariaDbImport(SqlConnection &connection, long long importRows, const QString &folder)
+{
+    // The import reads a table file written by the export.
+    TCustomDataAccess access(&connection);
     fillMariaDb(connection, QStringLiteral("BENCH_IMPORT"), importRows);
     if (!access.ExportTableToCSV(folder, QStringLiteral("BENCH_IMPORT"), QString(), true))
         throw std::runtime_error("ExportTableToCSV ist fehlgeschlagen");
-    std::printf("Import von %lld Zeilen (Autocommit je Satz):\n", importRows);
-    for (int round = 1; round <= 2; ++round) {
-        const Timing loop = preparedInsertLoop(connection, QStringLiteral("BENCH_LOOP"), importRows);
-        connection.executeDirect(QStringLiteral("delete from BENCH_IMPORT"));
-        TImportResult result;
-        const Timing ours = secondsOf(
-            [&] { access.ImportTableFromCSV(folder, QStringLiteral("BENCH_IMPORT"), true, result); });
-        if (result.Imported != importRows)
-            std::printf("WARNUNG: %d statt %lld Sätze importiert\n", result.Imported, importRows);
-        printRow("vorbereitete Insert-Schleife", loop, 0);
-        printRow("ImportTableFromCSV", ours, fileSize(QDir(folder).filePath(QStringLiteral("BENCH_IMPORT.csv"))));
-        printRatio("ImportTableFromCSV / Schleife", ours, loop);
-    }
-    for (const char *table : {"BENCH_EXPORT", "BENCH_IMPORT", "BENCH_LOOP"})
+    const std::vector<LoopRow> rows = loopRows(importRows);
+    std::printf("MariaDB-Import von %lld Zeilen (Autocommit je Satz auf beiden Seiten):\n", importRows);
+    // Both sides wait for the server's log flush at every commit; no warm-up
+    // round, since the disk, not a cache, sets their pace.
+    compareInRounds(
+        false, "vorbereitete Insert-Schleife",
+        [&] { return preparedInsertLoop(connection, QStringLiteral("BENCH_LOOP"), rows); },
+        "ImportTableFromCSV",
+        [&] {
+            createTable(connection, QStringLiteral("BENCH_IMPORT"));
+            TImportResult result;
+            const Timing timing = secondsOf(
+                [&] { access.ImportTableFromCSV(folder, QStringLiteral("BENCH_IMPORT"), true, result); });
+            if (result.Imported != importRows)
+                std::printf("WARNUNG: %d statt %lld Sätze importiert\n", result.Imported, importRows);
+            return timing;
+        },
+        [] { return qint64(0); }, [&] { return fileSize(QDir(folder).filePath(QStringLiteral("BENCH_IMPORT.csv"))); },
+        "ImportTableFromCSV / Schleife");
+    for (const char *table : {"BENCH_IMPORT", "BENCH_LOOP"})
         connection.executeDirect(QStringLiteral("drop table %1").arg(QLatin1String(table)));
+}
+
+void benchMariaDb(long long rows, long long importRows, bool exportPart, bool importPart, const QString &folder)
+{
+    MariaDb server;
+    if (!mariaDbFromEnvironment(server)) {
+        std::printf("MariaDB: übersprungen (QUENDRA_TEST_MYSQL_* nicht gesetzt)\n");
+        return;
+    }
+    SqlConnection connection;
+    openMariaDb(connection, server);
+    g_serverPid = serverPid(connection);
+    if (exportPart)
+        benchMariaDbExport(connection, server, rows, folder);
+    if (importPart)
+        benchMariaDbImport(connection, importRows, folder);
+    g_serverPid = 0;
 }
 
 // ---- Firebird ---------------------------------------------------------------
@@ -243,23 +398,24 @@ void benchFirebird(long long rows, const QString &folder)
     const QStringList clientArgs{QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"),
                                  QStringLiteral("-ch"), QStringLiteral("WIN1252"), QStringLiteral("-i"), script, path};
     const QString ourFile = QDir(folder).filePath(QStringLiteral("BENCH_EXPORT.csv"));
-    std::printf("Export von %lld Zeilen, 8 Spalten:\n", rows);
+    std::printf("Firebird-Export von %lld Zeilen, 8 Spalten:\n", rows);
     // The embedded engine opens the file in one process at a time: the
     // client runs while our connection is closed.
-    for (int round = 1; round <= 2; ++round) {
-        const Timing client = secondsOf([&] { runClient(QStringLiteral("isql-fb"), clientArgs, clientFile); });
-        SqlConnection connection;
-        PrepareConnection(connection, QStringLiteral(".ib"), path);
-        connection.open();
-        TCustomDataAccess access(&connection);
-        const Timing ours = secondsOf([&] {
-            if (!access.ExportTableToCSV(folder, QStringLiteral("BENCH_EXPORT"), QString(), true))
-                throw std::runtime_error("ExportTableToCSV ist fehlgeschlagen");
-        });
-        printRow("isql-fb -i select.sql > Datei", client, fileSize(clientFile));
-        printRow("ExportTableToCSV", ours, fileSize(ourFile));
-        printRatio("ExportTableToCSV / isql-fb", ours, client);
-    }
+    compareInRounds(
+        true, "isql-fb -i select.sql > Datei",
+        [&] { return secondsOf([&] { runClient(QStringLiteral("isql-fb"), clientArgs, clientFile); }); },
+        "ExportTableToCSV",
+        [&] {
+            SqlConnection connection;
+            PrepareConnection(connection, QStringLiteral(".ib"), path);
+            connection.open();
+            TCustomDataAccess access(&connection);
+            return secondsOf([&] {
+                if (!access.ExportTableToCSV(folder, QStringLiteral("BENCH_EXPORT"), QString(), true))
+                    throw std::runtime_error("ExportTableToCSV ist fehlgeschlagen");
+            });
+        },
+        [&] { return fileSize(clientFile); }, [&] { return fileSize(ourFile); }, "ExportTableToCSV / isql-fb");
 }
 
 } // namespace
@@ -267,9 +423,34 @@ void benchFirebird(long long rows, const QString &folder)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const long long rows = argc > 1 ? QByteArray(argv[1]).toLongLong() : 1000000;
-    if (rows < 10) {
-        std::fprintf(stderr, "Aufruf: bench_transfer [ZEILEN]   (mindestens 10)\n");
+    // Every line as soon as it is measured, also into a file.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const QStringList args = app.arguments().mid(1);
+    long long rows = 1000000;
+    long long importRows = -1;
+    QStringList parts;
+    const QString importOption = QStringLiteral("--import-rows=");
+    for (const QString &arg : args) {
+        bool isNumber = false;
+        if (arg.startsWith(importOption)) {
+            importRows = arg.mid(importOption.size()).toLongLong(&isNumber);
+            if (!isNumber)
+                importRows = 0;
+            continue;
+        }
+        const long long number = arg.toLongLong(&isNumber);
+        if (isNumber)
+            rows = number;
+        else
+            parts.append(arg);
+    }
+    if (importRows < 0)
+        importRows = rows / 10;
+    const QStringList known{QStringLiteral("my-export"), QStringLiteral("my-import"), QStringLiteral("fb-export")};
+    if (parts.isEmpty())
+        parts = known;
+    if (rows < 10 || importRows < 1 || std::any_of(parts.cbegin(), parts.cend(), [&](const QString &p) { return !known.contains(p); })) {
+        std::fprintf(stderr, "Aufruf: bench_transfer [ZEILEN] [--import-rows=N] [my-export] [my-import] [fb-export]   (mindestens 10 Zeilen)\n");
         return 2;
     }
     QTemporaryDir dir;
@@ -282,8 +463,12 @@ int main(int argc, char **argv)
         const QString firebirdFolder = dir.filePath(QStringLiteral("firebird"));
         QDir().mkpath(mariaFolder);
         QDir().mkpath(firebirdFolder);
-        benchMariaDb(rows, mariaFolder + QLatin1Char('/'));
-        benchFirebird(rows, firebirdFolder + QLatin1Char('/'));
+        const bool myExport = parts.contains(QStringLiteral("my-export"));
+        const bool myImport = parts.contains(QStringLiteral("my-import"));
+        if (myExport || myImport)
+            benchMariaDb(rows, importRows, myExport, myImport, mariaFolder + QLatin1Char('/'));
+        if (parts.contains(QStringLiteral("fb-export")))
+            benchFirebird(rows, firebirdFolder + QLatin1Char('/'));
     } catch (const std::exception &error) {
         std::fprintf(stderr, "Fehler: %s\n", error.what());
         return 1;

@@ -295,12 +295,19 @@ bool TCustomDataAccess::ExportTableToCSV(const QString &folder, const QString &t
             }
             file.endLine();
         }
+        // Numbers and dates go to the file as bytes, without a text between.
+        char ascii[TableCsvFormat::AsciiFieldCapacity];
         while (!Query.eof()) {
             ++row;
             for (column = 0; column < fields.size(); ++column) {
                 if (column > 0)
-                    file.appendText(u";");
-                file.appendText(TableCsvFormat::FormatValue(Query.value(int(column)), fields[column].type));
+                    file.appendByte(';');
+                const TFieldType type = fields[column].type;
+                const QVariant value = Query.value(int(column));
+                if (const qsizetype length = TableCsvFormat::AsciiFieldText(value, type, ascii); length >= 0)
+                    file.appendBytes(QByteArrayView(ascii, length));
+                else if (value.isValid())
+                    file.appendText(TableCsvFormat::FormatValue(value, type));
             }
             file.endLine();
             Query.next();

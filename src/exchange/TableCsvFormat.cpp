@@ -8,6 +8,9 @@
 #include <QCoreApplication>
 #include <QRegularExpression>
 
+#include <charconv>
+#include <cmath>
+
 namespace TableCsvFormat {
 
 namespace {
@@ -64,6 +67,132 @@ QString dateTimeField(const QVariant &value, TFieldType type)
     }
 }
 
+// ---- The ASCII fast path -------------------------------------------------------
+// Each writer returns the end of what it wrote, or nullptr when the value
+// needs the general path.
+
+char *twoDigits(char *out, int number)
+{
+    out[0] = char('0' + number / 10);
+    out[1] = char('0' + number % 10);
+    return out + 2;
+}
+
+// "dd.mm.yyyy" for the years 1 to 9999, the years QDate::toString writes
+// with four digits and no sign.
+char *asciiDate(char *out, const QDate &date)
+{
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    date.getDate(&year, &month, &day);
+    if (!date.isValid() || year < 1 || year > 9999)
+        return nullptr;
+    out = twoDigits(out, day);
+    *out++ = '.';
+    out = twoDigits(out, month);
+    *out++ = '.';
+    out = twoDigits(out, year / 100);
+    return twoDigits(out, year % 100);
+}
+
+// The date and, when the time of day is not midnight, " hh:mm:ss" and
+// ":zzz" when the milliseconds are not 0, as DateTimeText writes them.
+char *asciiDateTime(char *out, const QDate &date, const QTime &time)
+{
+    out = asciiDate(out, date);
+    if (!out || !time.isValid() || time.msecsSinceStartOfDay() == 0)
+        return out;
+    *out++ = ' ';
+    out = twoDigits(out, time.hour());
+    *out++ = ':';
+    out = twoDigits(out, time.minute());
+    *out++ = ':';
+    out = twoDigits(out, time.second());
+    if (const int msec = time.msec(); msec != 0) {
+        *out++ = ':';
+        *out++ = char('0' + msec / 100);
+        out = twoDigits(out, msec % 100);
+    }
+    return out;
+}
+
+char *asciiDateTimeField(char *out, const QVariant &value, TFieldType type)
+{
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return asciiDateTime(out, *static_cast<const QDate *>(value.constData()), QTime(0, 0));
+    case QMetaType::QTime:
+        return asciiDateTime(out, dayZero(), *static_cast<const QTime *>(value.constData()));
+    case QMetaType::QDateTime: {
+        const QDateTime &moment = *static_cast<const QDateTime *>(value.constData());
+        if (type == ftTime)
+            return asciiDateTime(out, dayZero(), moment.time());
+        if (type == ftDate)
+            return asciiDateTime(out, moment.date(), QTime(0, 0));
+        return asciiDateTime(out, moment.date(), moment.time());
+    }
+    default:
+        return nullptr;
+    }
+}
+
+// The shortest text that reads back as the same double, in plain digits
+// (the decimal comma for the decimal types); only the range the text form writes without an
+// exponent (see DbValue), the rest takes the general path.
+char *asciiDouble(char *out, char *end, double value, bool decimalComma)
+{
+    if (value == 0.0) {
+        *out++ = '0';
+        return out;
+    }
+    const double magnitude = std::fabs(value);
+    if (!(magnitude >= 1e-5 && magnitude < 1e15))
+        return nullptr;
+    const auto [last, error] = std::to_chars(out, end, value, std::chars_format::fixed);
+    if (error != std::errc())
+        return nullptr;
+    for (char *c = out; decimalComma && c != last; ++c) {
+        if (*c == '.')
+            *c = ',';
+    }
+    return last;
+}
+
+template<typename Integer>
+char *asciiInteger(char *out, char *end, Integer value)
+{
+    const auto [last, error] = std::to_chars(out, end, value);
+    return error == std::errc() ? last : nullptr;
+}
+
+// A decimal in its exact C text ("-1234.5600") with the decimal comma. Only
+// signs, digits, the point and an exponent pass; a text that the quoting
+// rules might enclose (empty, a leading zero before more digits) takes the
+// general path.
+char *asciiDecimalText(char *out, qsizetype capacity, const QString &text)
+{
+    const qsizetype size = text.size();
+    if (size == 0 || size > capacity)
+        return nullptr;
+    const char16_t *in = reinterpret_cast<const char16_t *>(text.constData());
+    bool hasPoint = false;
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = in[i];
+        if (c == u'.') {
+            hasPoint = true;
+            out[i] = ',';
+        } else if ((c >= u'0' && c <= u'9') || c == u'-' || c == u'+' || c == u'e' || c == u'E') {
+            out[i] = char(c);
+        } else {
+            return nullptr;
+        }
+    }
+    if (in[0] == u'0' && size > 1 && !hasPoint)
+        return nullptr;
+    return out + size;
+}
+
 // Positions in the fixed date form are counted from 1 as in the file format
 // description; a part that is no number reads as 0.
 int numberAt(const QString &text, qsizetype firstPosition, qsizetype length)
@@ -112,10 +241,44 @@ QString DateTimeText(const QDate &date, const QTime &time)
     return text;
 }
 
+qsizetype AsciiFieldText(const QVariant &value, TFieldType type, char *buffer)
+{
+    char *const end = buffer + AsciiFieldCapacity;
+    char *last = nullptr;
+    if (isDateTimeType(type)) {
+        last = asciiDateTimeField(buffer, value, type);
+    } else {
+        switch (value.typeId()) {
+        case QMetaType::Int:
+            last = asciiInteger(buffer, end, *static_cast<const int *>(value.constData()));
+            break;
+        case QMetaType::LongLong:
+            last = asciiInteger(buffer, end, *static_cast<const qlonglong *>(value.constData()));
+            break;
+        case QMetaType::Double:
+            last = asciiDouble(buffer, end, *static_cast<const double *>(value.constData()), isDecimalType(type));
+            break;
+        case QMetaType::QString:
+            if (isDecimalType(type))
+                last = asciiDecimalText(buffer, AsciiFieldCapacity, *static_cast<const QString *>(value.constData()));
+            break;
+        default:
+            break;
+        }
+    }
+    return last ? last - buffer : -1;
+}
+
 QString FormatValue(const QVariant &value, TFieldType type)
 {
     if (!value.isValid())
         return QString();
+    char ascii[AsciiFieldCapacity];
+    if (const qsizetype length = AsciiFieldText(value, type, ascii); length >= 0)
+        return QString::fromLatin1(ascii, length);
+    // A text needs no locale: the same text DbValue gives, without making one.
+    if (value.typeId() == QMetaType::QString && !isDecimalType(type) && !isDateTimeType(type))
+        return QuoteCsvField(*static_cast<const QString *>(value.constData()));
     if (isDecimalType(type))
         return QuoteCsvField(germanDecimal(value, type));
     if (isDateTimeType(type))

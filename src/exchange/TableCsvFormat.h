@@ -23,6 +23,17 @@ QString FieldText(const QVariant &value, TFieldType type);
 // chosen by the field's unsimplified type. NULL gives the empty field.
 QString FormatValue(const QVariant &value, TFieldType type);
 
+// The capacity AsciiFieldText needs in its buffer.
+constexpr qsizetype AsciiFieldCapacity = 64;
+
+// The fast form of FormatValue for the values whose field text is plain
+// ASCII that never needs quotes: integers, floating-point numbers in the
+// range written without exponent, decimal texts, dates and times in the
+// years 1 to 9999. Writes the same text FormatValue gives to `buffer` (at
+// least AsciiFieldCapacity bytes) and returns its length, or -1 when the
+// value is none of these (then FormatValue is the way).
+qsizetype AsciiFieldText(const QVariant &value, TFieldType type, char *buffer);
+
 // The date-and-time text of the file form ("05.03.2004", "05.03.2004 14:05:09",
 // "30.12.1899 08:00:00:250").
 QString DateTimeText(const QDate &date, const QTime &time);

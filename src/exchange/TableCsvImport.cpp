@@ -165,8 +165,10 @@ void TableCsvImport::readRecords(CsvByteReader &reader, TImportResult &result)
     SqlParams &params = m_command.params();
     CsvFieldRead field;
     std::size_t position = 0;   // of the field in its line
-    bool lineHasValue = false;
-    QString errorLine;
+    // The values of the line, kept for the error file; its line is only
+    // put together for a record that fails.
+    std::vector<QString> lineValues;
+    lineValues.reserve(m_columns.size());
     for (;;) {
         ReadCsvField(reader, ';', field);
         // After the last line break one more empty read ends the file; it is no record.
@@ -186,26 +188,22 @@ void TableCsvImport::readRecords(CsvByteReader &reader, TImportResult &result)
                     BindImportValue(param, m_columns[std::size_t(column)], value, m_memoBinding);
                 }
             }
-            if (!errorLine.isEmpty())
-                errorLine += u';';
-            errorLine += QuoteCsvField(value);
-            lineHasValue = true;
+            lineValues.push_back(value);
         }
         ++position;
         if (field.endOfLine) {
-            if (lineHasValue)
-                execute(errorLine, result);
-            errorLine.clear();
+            if (!lineValues.empty())
+                execute(lineValues, result);
+            lineValues.clear();
             params.clearValues();
             position = 0;
-            lineHasValue = false;
         }
         if (field.endOfFile)
             return;
     }
 }
 
-void TableCsvImport::execute(const QString &errorLine, TImportResult &result)
+void TableCsvImport::execute(const std::vector<QString> &lineValues, TImportResult &result)
 {
     try {
         m_command.execSql();
@@ -224,10 +222,10 @@ void TableCsvImport::execute(const QString &errorLine, TImportResult &result)
         ++m_failures;
         m_log.append(QStringLiteral("RecordNr: %1 - Error: %2").arg(m_failures).arg(error.message()));
     }
-    writeErrorLine(errorLine);
+    writeErrorLine(lineValues);
 }
 
-void TableCsvImport::writeErrorLine(const QString &errorLine)
+void TableCsvImport::writeErrorLine(const std::vector<QString> &lineValues)
 {
     // With a single column the error line would repeat the value alone; the
     // error file is kept for statements of two columns and more.
@@ -243,6 +241,12 @@ void TableCsvImport::writeErrorLine(const QString &errorLine)
             header.append(QuoteCsvField(column.name));
         m_errorFile->appendText(header.join(u';'));
         m_errorFile->endLine();
+    }
+    QString errorLine;
+    for (const QString &value : lineValues) {
+        if (!errorLine.isEmpty())
+            errorLine += u';';
+        errorLine += QuoteCsvField(value);
     }
     m_errorFile->appendText(errorLine);
     m_errorFile->endLine();

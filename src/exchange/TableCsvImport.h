@@ -55,8 +55,10 @@ public:
 
 private:
     void readRecords(CsvByteReader &reader, TImportResult &result);
-    void execute(const QString &errorLine, TImportResult &result);
-    void writeErrorLine(const QString &errorLine);
+    // Executes the record whose field values (of the statement's columns)
+    // are `lineValues`; a refused record goes to the error file.
+    void execute(const std::vector<QString> &lineValues, TImportResult &result);
+    void writeErrorLine(const std::vector<QString> &lineValues);
 
     SqlQuery &m_command;
     std::vector<ImportColumn> m_columns;

@@ -38,17 +38,42 @@ TransferFile::~TransferFile()
 bool TransferFile::open()
 {
     m_failed = false;
-    m_buffer.clear();
+    m_buffer.resize(0);
+    // One block and a little more: a flush never has to grow the buffer.
+    m_buffer.reserve(FlushSize + (FlushSize >> 2));
     return m_file.open(QIODevice::WriteOnly);
 }
 
 void TransferFile::appendText(QStringView text)
 {
-    if (!Windows1252::encode(text, m_encoded))
-        Windows1252::encodeOrThrow(text);   // throws with the character named
-    m_buffer.append(m_encoded);
+    // Most text of a table is ASCII, which is its own Windows-1252 byte:
+    // copied straight into the buffer; from the first other character on
+    // the table of the character set decides.
+    const qsizetype start = m_buffer.size();
+    const qsizetype size = text.size();
+    m_buffer.resize(start + size);
+    char *out = m_buffer.data() + start;
+    const char16_t *in = text.utf16();
+    qsizetype ascii = 0;
+    while (ascii < size && in[ascii] < 0x80) {
+        out[ascii] = char(in[ascii]);
+        ++ascii;
+    }
+    if (ascii < size) {
+        m_buffer.resize(start + ascii);
+        if (!Windows1252::encode(text.sliced(ascii), m_encoded)) {
+            m_buffer.resize(start);
+            Windows1252::encodeOrThrow(text);   // throws with the character named
+        }
+        m_buffer.append(m_encoded);
+    }
     if (m_buffer.size() >= FlushSize)
         flush();
+}
+
+void TransferFile::appendByte(char byte)
+{
+    m_buffer.append(byte);
 }
 
 void TransferFile::endLine()
@@ -71,7 +96,7 @@ void TransferFile::flush()
         return;
     if (!m_file.isOpen() || m_file.write(m_buffer) != m_buffer.size())
         m_failed = true;
-    m_buffer.clear();
+    m_buffer.resize(0);   // keeps the allocation for the next block
 }
 
 bool TransferFile::commit()
@@ -91,7 +116,7 @@ void TransferFile::discard()
 {
     if (!m_file.isOpen())
         return;
-    m_buffer.clear();
+    m_buffer.resize(0);
     m_file.cancelWriting();
     m_file.commit();   // with writing cancelled this removes the temporary file
 }

@@ -30,6 +30,9 @@ public:
     // Appends text in Windows-1252. Throws QuendraError (naming the character)
     // when the text holds a character that Windows-1252 has no byte for.
     void appendText(QStringView text);
+    // Appends one byte (a separator); the buffer is flushed at the next
+    // appendText, appendBytes or endLine.
+    void appendByte(char byte);
     // Appends CR LF.
     void endLine();
     void appendBytes(QByteArrayView bytes);
