@@ -1,6 +1,8 @@
 // The grid's models on a large list: sorting, filtering, listing a column's
 // values, a footer sum and grouping over 1,000,000 rows held in memory (the
 // rows the console holds after fetching everything). Prints one line per step.
+#include "console/ResultRowOrder.h"
+#include "console/ResultRowStore.h"
 #include "ui/ColumnFilter.h"
 #include "ui/ColumnFilterProxyModel.h"
 #include "ui/ColumnSummary.h"
@@ -43,6 +45,18 @@ public:
         if (role != Qt::DisplayRole && role != Qt::EditRole)
             return {};
         return m_rows[index.row()][index.column()];
+    }
+
+    // The same rows in the console's result store, as its model holds them.
+    void fill(ResultRowStore &store) const
+    {
+        store.reset(4);
+        for (const auto &row : m_rows) {
+            store.stageRow();
+            for (int column = 0; column < 4; ++column)
+                store.setStagedValue(column, row[std::size_t(column)]);
+        }
+        store.commitStaged();
     }
 
 private:
@@ -119,6 +133,21 @@ int main(int argc, char **argv)
         grouping.setSourceModel(nullptr);
         proxy.sort(-1);
         return QString::number(proxy.rowCount());
+    });
+    // The grid over the console's model sorts through the model: its store
+    // orders the rows itself, the proxy above only passes the order on.
+    ResultRowStore store;
+    measure("the same rows in the result model's store", [&] {
+        model->fill(store);
+        return QString::number(store.size());
+    });
+    measure("result model's sort by the text column", [&] {
+        store.reorder(ResultRowOrder::sorted(store, 1, Qt::AscendingOrder));
+        return store.value(0, 1).toString();
+    });
+    measure("result model's sort by the decimal column", [&] {
+        store.reorder(ResultRowOrder::sorted(store, 2, Qt::DescendingOrder));
+        return store.value(0, 2).toString();
     });
     delete model;
     return 0;

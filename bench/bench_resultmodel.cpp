@@ -5,7 +5,8 @@
 //   - loading every row (fetchAll) against reading the same rows through
 //     SqlQuery alone, value by value;
 //   - sorting the loaded rows by a text column with QSortFilterProxyModel,
-//     and with the model's own sort().
+//     and with the model's own sort() under the grid's ColumnFilterProxyModel
+//     (the way the grid sorts when it sorts through the model).
 //
 //   bench_resultmodel [rows]
 //
@@ -17,6 +18,8 @@
 #include "db/SqlConnection.h"
 #include "db/SqlQuery.h"
 #include "db/firebird/FirebirdBackend.h"
+#include "ui/CellValue.h"
+#include "ui/ColumnFilterProxyModel.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -92,10 +95,12 @@ void fillMariaDb(SqlConnection &connection, long long rows)
                                  .arg(rows - 1));
 }
 
-// Every row through SqlQuery, every value read as the model reads it.
-double readThroughQuery(SqlConnection &connection, long long expectedRows)
+// Every row through SqlQuery, every value read as the model reads it;
+// `cpuMs` receives the thread's CPU time for it.
+double readThroughQuery(SqlConnection &connection, long long expectedRows, double *cpuMs = nullptr)
 {
     const auto start = Clock::now();
+    const double cpuStart = threadCpuMs();
     SqlQuery query(connection);
     query.setParamCheck(false);
     query.setSql(Query);
@@ -110,6 +115,8 @@ double readThroughQuery(SqlConnection &connection, long long expectedRows)
         query.next();
     }
     const double ms = msSince(start);
+    if (cpuMs)
+        *cpuMs = threadCpuMs() - cpuStart;
     if (rows != expectedRows || valid != rows * columns)
         std::fprintf(stderr, "SqlQuery: %lld Zeilen, %lld Werte gelesen\n", rows, valid);
     return ms;
@@ -170,17 +177,22 @@ ModelFigures measureModel(SqlConnection &connection, long long rows, bool sort)
                 figures.sortedOk = false;
         }
     }
+    // The grid's way: its proxy stays unsorted and passes the model's own order on.
+    ColumnFilterProxyModel gridProxy;
+    gridProxy.setSourceModel(&model);
     start = Clock::now();
     cpu = threadCpuMs();
     model.sort(1, Qt::AscendingOrder);
+    const QString first = gridProxy.index(0, 1).data().toString(); // the proxy maps the new order
     figures.modelSortCpuMs = threadCpuMs() - cpu;
     figures.modelSortMs = msSince(start);
-    figures.modelSortedOk = true;
-    for (int row = 1; row < model.rowCount(); ++row) {
-        if (model.index(row - 1, 1).data().toString() > model.index(row, 1).data().toString()) {
+    figures.modelSortedOk = gridProxy.rowCount() == rows && !first.isEmpty();
+    QVariant previous = gridProxy.index(0, 1).data();
+    for (int row = 1; row < gridProxy.rowCount() && figures.modelSortedOk; ++row) {
+        const QVariant current = gridProxy.index(row, 1).data();
+        if (CompareCellValues(previous, current) > 0)
             figures.modelSortedOk = false;
-            break;
-        }
+        previous = current;
     }
     return figures;
 }
@@ -188,9 +200,11 @@ ModelFigures measureModel(SqlConnection &connection, long long rows, bool sort)
 void bench(const char *title, SqlConnection &connection, long long rows)
 {
     readThroughQuery(connection, rows); // warms the caches (Firebird's live in this process)
-    const double query1 = readThroughQuery(connection, rows);
+    double queryCpu1 = 0;
+    double queryCpu2 = 0;
+    const double query1 = readThroughQuery(connection, rows, &queryCpu1);
     const ModelFigures model1 = measureModel(connection, rows, true);
-    const double query2 = readThroughQuery(connection, rows);
+    const double query2 = readThroughQuery(connection, rows, &queryCpu2);
     const ModelFigures model2 = measureModel(connection, rows, true);
 
     std::printf("\n%s, %lld Zeilen\n", title, rows);
@@ -203,12 +217,15 @@ void bench(const char *title, SqlConnection &connection, long long rows)
     std::printf("%-34s %12.2f %12.2f\n", "Verhältnis fetchAll / SqlQuery", model1.fetchAllMs / query1,
                 model2.fetchAllMs / query2);
     std::printf("%-34s %12ld %12ld\n", "RSS+ alle Zeilen geladen, KB", model1.loadedRssKb, model2.loadedRssKb);
+    std::printf("%-34s %12.0f %12.0f\n", "SqlQuery allein CPU, ms", queryCpu1, queryCpu2);
     std::printf("%-34s %12.0f %12.0f\n", "fetchAll CPU, ms", model1.fetchAllCpuMs, model2.fetchAllCpuMs);
+    std::printf("%-34s %12.2f %12.2f\n", "Verhältnis CPU fetchAll / SqlQuery", model1.fetchAllCpuMs / queryCpu1,
+                model2.fetchAllCpuMs / queryCpu2);
     std::printf("%-34s %12.0f %12.0f\n", "Proxy sortiert nach NAME, ms", model1.sortMs, model2.sortMs);
     std::printf("%-34s %12.0f %12.0f\n", "  davon CPU, ms", model1.sortCpuMs, model2.sortCpuMs);
     std::printf("%-34s %12s %12s\n", "  Reihenfolge geprüft", model1.sortedOk ? "ja" : "NEIN",
                 model2.sortedOk ? "ja" : "NEIN");
-    std::printf("%-34s %12.0f %12.0f\n", "Modell sort() nach NAME, ms", model1.modelSortMs, model2.modelSortMs);
+    std::printf("%-34s %12.0f %12.0f\n", "Modell sort() (Grid) nach NAME, ms", model1.modelSortMs, model2.modelSortMs);
     std::printf("%-34s %12.0f %12.0f\n", "  davon CPU, ms", model1.modelSortCpuMs, model2.modelSortCpuMs);
     std::printf("%-34s %12s %12s\n", "  Reihenfolge geprüft", model1.modelSortedOk ? "ja" : "NEIN",
                 model2.modelSortedOk ? "ja" : "NEIN");

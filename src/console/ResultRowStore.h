@@ -1,34 +1,52 @@
 #pragma once
 
+#include <QStringView>
 #include <QVariant>
 #include <memory>
 #include <vector>
 
-// The rows of a result set in memory. Values sit in blocks of many rows (one
-// allocation per block, not per row or per value); the rows are addressed
-// through an index of pointers, so that inserting or removing a row in the
-// middle moves pointers only.
+// The rows of a result set in memory, kept compact: the values of a block of
+// 100 rows lie in one array of 16-byte cells (integers, doubles, dates and
+// times in place), the block's texts in one UTF-16 buffer the cells point
+// into; only values of other types (blobs, timestamps, ...) are kept as
+// QVariant beside the block. A QVariant is made only when a value is asked
+// for. Rows are addressed through an index, so that inserting or removing a
+// row in the middle, or sorting, moves 8-byte references only.
 //
-// Rows are read in two steps: stageRow() hands out the storage of the next
-// row, commitStaged() makes the staged rows visible at the end, so that a
-// model can announce them all at once after reading.
+// Rows are read in two steps: stageRow() starts the next row (all NULL),
+// setStagedValue() fills it, commitStaged() makes the staged rows visible at
+// the end, so that a model can announce them all at once after reading.
 class ResultRowStore
 {
 public:
     static constexpr int BlockRows = 100;
+
+    // How a cell holds its value.
+    enum class Kind : quint8 { Null, Int, LongLong, Double, Text, Date, Time, Boxed };
+
+    // A cell seen without making a QVariant (for sorting).
+    struct CellView {
+        Kind kind = Kind::Null;
+        qint64 integer = 0;       // Int, LongLong; the Julian day of a Date; msecs of a Time
+        double real = 0;          // Double
+        QStringView text;         // Text
+        const QVariant *boxed = nullptr; // Boxed
+    };
 
     // Empties the store for rows of `columnCount` values.
     void reset(int columnCount);
     int columnCount() const { return m_columnCount; }
     qsizetype size() const { return qsizetype(m_rows.size()); }
 
-    const QVariant *row(qsizetype index) const { return m_rows[std::size_t(index)]; }
-    QVariant *row(qsizetype index) { return m_rows[std::size_t(index)]; }
+    QVariant value(qsizetype row, int column) const;
+    CellView view(qsizetype row, int column) const;
     std::vector<QVariant> rowValues(qsizetype index) const;
     void setRowValues(qsizetype index, const std::vector<QVariant> &values);
 
-    // Storage for the next row read, `columnCount()` values.
-    QVariant *stageRow();
+    // Starts the next row read, all values NULL.
+    void stageRow();
+    // Sets a value of the row started last.
+    void setStagedValue(int column, const QVariant &value);
     qsizetype stagedCount() const { return qsizetype(m_staged.size()); }
     // Gives back the last staged row (it could not be read completely).
     void dropLastStaged();
@@ -36,17 +54,45 @@ public:
 
     // Inserts a row with `values` before `index` (at the end when index == size()).
     void insertRow(qsizetype index, const std::vector<QVariant> &values);
-    // Removes a row; its values are released at once.
+    // Removes a row; the values it held outside its block are released at once.
     void removeRow(qsizetype index);
     // Puts the rows in a new order: row i becomes the former row order[i].
     void reorder(const std::vector<qsizetype> &order);
 
 private:
-    QVariant *allocateRow();
+    struct Cell {
+        Kind kind = Kind::Null;
+        bool nullText = false; // a text that is a null QString (not just empty)
+        quint32 length = 0;    // of a Text
+        union {
+            qint64 integer = 0;
+            double real;
+            quint64 offset; // of a Text in the block's buffer, of a Boxed value in the block's list
+        };
+    };
+    static_assert(sizeof(Cell) == 16, "a cell is meant to take 16 bytes");
+
+    struct Block {
+        std::unique_ptr<Cell[]> cells;
+        std::vector<char16_t> text;
+        std::vector<QVariant> boxed;
+        int used = 0;
+    };
+
+    struct RowRef {
+        quint32 block;
+        quint32 slot;
+    };
+
+    RowRef allocateRow();
+    Cell *cellsOf(RowRef ref) const;
+    void store(RowRef ref, int column, const QVariant &value);
+    void clearRow(RowRef ref);
+    QVariant toVariant(const Block &block, const Cell &cell) const;
 
     int m_columnCount = 0;
-    std::vector<std::unique_ptr<QVariant[]>> m_blocks;
-    int m_usedInLastBlock = BlockRows;
-    std::vector<QVariant *> m_rows;
-    std::vector<QVariant *> m_staged;
+    std::vector<Block> m_blocks;
+    std::vector<RowRef> m_rows;
+    std::vector<RowRef> m_staged;
+    std::size_t m_textReserve = 0; // the texts of the last full block, a guess for the next one
 };

@@ -1,6 +1,7 @@
 #include "console/ResultSetModel.h"
 
 #include "console/FieldValueParser.h"
+#include "console/ResultRowOrder.h"
 #include "console/RowWriteBack.h"
 #include "db/DbValue.h"
 #include "db/SqlConnection.h"
@@ -138,10 +139,10 @@ void ResultSetModel::fetchRows(qsizetype limit)
     bool rowStaged = false;
     try {
         while ((limit < 0 || read < limit) && !m_query->eof()) {
-            QVariant *values = m_rows.stageRow();
+            m_rows.stageRow();
             rowStaged = true;
             for (int column = 0; column < columns; ++column)
-                values[column] = m_query->value(column);
+                m_rows.setStagedValue(column, m_query->value(column));
             rowStaged = false;
             ++read;
             m_query->next();
@@ -218,11 +219,11 @@ int ResultSetModel::fieldIndex(const QString &name) const
     return -1;
 }
 
-const QVariant &ResultSetModel::cell(int row, int column) const
+QVariant ResultSetModel::cell(int row, int column) const
 {
     if (m_pending && m_pending->row == row)
         return m_pending->values[std::size_t(column)];
-    return m_rows.row(row)[column];
+    return m_rows.value(row, column);
 }
 
 QString ResultSetModel::displayText(const QVariant &value, int column) const
@@ -234,11 +235,11 @@ QVariant ResultSetModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount() || index.column() >= columnCount())
         return QVariant();
-    const QVariant &value = cell(index.row(), index.column());
+    const QVariant value = cell(index.row(), index.column());
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        // Text values are shown as they are; sharing them keeps sorting cheap.
+        // Text values are shown as they are.
         if (value.typeId() == QMetaType::QString)
             return value;
         return displayText(value, index.column());
@@ -295,7 +296,7 @@ bool ResultSetModel::setData(const QModelIndex &index, const QVariant &value, in
         return false;
     const std::size_t column = std::size_t(index.column());
     // Opening and closing a cell editor without a change writes nothing.
-    const QVariant &current = cell(row, int(column));
+    const QVariant current = cell(row, int(column));
     if (current.isValid() == parsed->isValid() && (!current.isValid() || current == *parsed))
         return true;
     if (!m_pending)
@@ -396,48 +397,15 @@ void ResultSetModel::sort(int column, Qt::SortOrder order)
     submit();
     fetchAll();
 
-    // The keys are taken once; the comparisons then touch no model code.
-    struct Key {
-        const QVariant *value;
-        double number;
-        qsizetype row;
-    };
-    const TFieldType type = fieldType(column);
-    const bool decimal = FieldValueParser::holdsDecimal(type);
-    std::vector<Key> keys;
-    keys.reserve(std::size_t(m_rows.size()));
-    for (qsizetype row = 0; row < m_rows.size(); ++row) {
-        const QVariant *value = &m_rows.row(row)[column];
-        const double number = decimal && value->isValid() ? QLocale::c().toDouble(value->toString()) : 0.0;
-        keys.push_back({value, number, row});
-    }
-    const auto ascending = [decimal](const Key &a, const Key &b) {
-        if (!a.value->isValid() || !b.value->isValid())
-            return !a.value->isValid() && b.value->isValid();
-        if (decimal)
-            return a.number < b.number;
-        if (a.value->typeId() == QMetaType::QString && b.value->typeId() == QMetaType::QString)
-            return QString::compare(*static_cast<const QString *>(a.value->constData()),
-                                    *static_cast<const QString *>(b.value->constData()))
-                < 0;
-        return QVariant::compare(*a.value, *b.value) == QPartialOrdering::Less;
-    };
-    if (order == Qt::AscendingOrder)
-        std::stable_sort(keys.begin(), keys.end(), ascending);
-    else
-        std::stable_sort(keys.begin(), keys.end(), [&](const Key &a, const Key &b) { return ascending(b, a); });
+    const std::vector<qsizetype> newOrder = ResultRowOrder::sorted(m_rows, column, order);
 
     BusyScope busy(m_busy);
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    std::vector<qsizetype> newOrder;
-    newOrder.reserve(keys.size());
-    std::vector<int> newRowOf(keys.size());
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        newOrder.push_back(keys[i].row);
-        newRowOf[std::size_t(keys[i].row)] = int(i);
-    }
     m_rows.reorder(newOrder);
     const QModelIndexList from = persistentIndexList();
+    std::vector<int> newRowOf(from.isEmpty() ? 0 : newOrder.size());
+    for (std::size_t i = 0; i < newRowOf.size(); ++i)
+        newRowOf[std::size_t(newOrder[i])] = int(i);
     QModelIndexList to;
     to.reserve(from.size());
     for (const QModelIndex &index : from)

@@ -89,11 +89,11 @@ public:
     void revert() override;
 
     // Sorts the rows themselves by a column (all rows are fetched first;
-    // a pending row is posted first). NULL comes first in ascending order,
-    // numbers and decimals by value, texts by their UTF-16 code units as a
-    // QSortFilterProxyModel orders them by default. A view sorts a million
-    // rows this way several times faster than through a sorting proxy,
-    // which asks data() twice for every comparison.
+    // a pending row is posted first) in the grid's order: NULL and empty
+    // texts first in ascending order, then numbers and decimals by value,
+    // dates and times, texts without regard to case; equal values keep their
+    // order. A view sorts a million rows this way many times faster than
+    // through a sorting proxy, which asks data() twice for every comparison.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
     bool hasPendingRow() const { return m_pending.has_value(); }
@@ -130,7 +130,7 @@ private:
     // Reads them and announces them as one insertion.
     void appendFetched(qsizetype limit);
     void closeCursor();
-    const QVariant &cell(int row, int column) const;
+    QVariant cell(int row, int column) const;
     QString displayText(const QVariant &value, int column) const;
     // Posts the pending row unless it is `row`; false when that write
     // failed. `row` moves up when a new row above it was dropped.

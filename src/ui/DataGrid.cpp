@@ -191,9 +191,19 @@ void DataGrid::setModel(QAbstractItemModel *model)
     m_model = model;
     m_filter->clearAllFilters();
     m_filter->sort(-1);
+    m_sourceSortColumn = -1;
     m_filter->setSourceModel(model);
     if (model) {
-        m_modelConnections << connect(model, &QAbstractItemModel::modelReset, this, &DataGrid::modelLayoutReset)
+        // New rows of a model that sorted itself come in the order of their query.
+        m_modelConnections << connect(model, &QAbstractItemModel::modelReset, this,
+                                      [this] {
+                                          if (m_sortThroughSource && m_sourceSortColumn >= 0) {
+                                              m_sourceSortColumn = -1;
+                                              showSortIndicator(-1, Qt::AscendingOrder);
+                                              emit sortingChanged();
+                                          }
+                                      })
+                           << connect(model, &QAbstractItemModel::modelReset, this, &DataGrid::modelLayoutReset)
                            << connect(model, &QAbstractItemModel::columnsInserted, this, &DataGrid::modelLayoutReset)
                            << connect(model, &QAbstractItemModel::columnsRemoved, this, &DataGrid::modelLayoutReset);
     }

@@ -106,6 +106,12 @@ public:
     void setGroupingEnabled(bool on) { m_groupingEnabled = on; }
 
     // --- sorting, grouping, filters, footer ---
+    // For a model that sorts its own rows in the grid's order and far faster
+    // than a proxy can (the console's result model): sorting then fetches
+    // all rows and calls the model's sort(); the proxy keeps the model's
+    // order. Clearing the sort then leaves the rows in their sorted order.
+    void setSortThroughSource(bool on);
+    bool sortThroughSource() const { return m_sortThroughSource; }
     void sortByColumn(int column, Qt::SortOrder order);
     void clearSorting();
     int sortColumn() const;
@@ -198,6 +204,7 @@ private:
     void headerMenuRequested(const QPoint &pos);
     void footerMenuRequested(int column, const QPoint &globalPos);
     void headerClicked(int column);
+    void showSortIndicator(int column, Qt::SortOrder order);
     void viewCurrentChanged(const QModelIndex &current, const QModelIndex &previous);
     void filterChosen(int column, int choice, const QString &value);
     bool searchKey(QAbstractItemView *view, QKeyEvent *event);
@@ -251,5 +258,9 @@ private:
     bool m_autoWidth = false;
     bool m_searching = false;
     bool m_syncingHeaders = false;
+    bool m_sortThroughSource = false;
+    // The model's own sort while sorting through it (-1: none since its last reset).
+    int m_sourceSortColumn = -1;
+    Qt::SortOrder m_sourceSortOrder = Qt::AscendingOrder;
     int m_modelBusy = 0; // >0 while the shown rows are being changed
 };

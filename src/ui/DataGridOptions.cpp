@@ -115,30 +115,53 @@ void DataGrid::setFooterVisible(bool visible)
         emit footerVisibleChanged(visible);
 }
 
+void DataGrid::setSortThroughSource(bool on)
+{
+    if (on == m_sortThroughSource)
+        return;
+    clearSorting();
+    m_sortThroughSource = on;
+}
+
 void DataGrid::sortByColumn(int column, Qt::SortOrder order)
 {
     if (!m_model || column < 0 || column >= m_columns.size() || !m_columns[column].sortable)
         return;
     fetchAllForOperation();
-    m_filter->sort(column, order);
-    for (QHeaderView *header : {static_cast<QHeaderView *>(m_tableHeader), static_cast<QHeaderView *>(m_treeHeader)}) {
-        header->setSortIndicatorShown(true);
-        header->setSortIndicator(column, order);
+    if (m_sortThroughSource) {
+        // The proxy passes the model's order through unchanged.
+        if (m_filter->sortColumn() >= 0)
+            m_filter->sort(-1);
+        m_model->sort(column, order);
+        m_sourceSortColumn = column;
+        m_sourceSortOrder = order;
+    } else {
+        m_filter->sort(column, order);
     }
+    showSortIndicator(column, order);
     emit sortingChanged();
+}
+
+void DataGrid::showSortIndicator(int column, Qt::SortOrder order)
+{
+    for (QHeaderView *header : {static_cast<QHeaderView *>(m_tableHeader), static_cast<QHeaderView *>(m_treeHeader)}) {
+        header->setSortIndicatorShown(column >= 0);
+        if (column >= 0)
+            header->setSortIndicator(column, order);
+    }
 }
 
 void DataGrid::clearSorting()
 {
     m_filter->sort(-1);
-    for (QHeaderView *header : {static_cast<QHeaderView *>(m_tableHeader), static_cast<QHeaderView *>(m_treeHeader)})
-        header->setSortIndicatorShown(false);
+    m_sourceSortColumn = -1;
+    showSortIndicator(-1, Qt::AscendingOrder);
     emit sortingChanged();
 }
 
-int DataGrid::sortColumn() const { return m_filter->sortColumn(); }
+int DataGrid::sortColumn() const { return m_sortThroughSource ? m_sourceSortColumn : m_filter->sortColumn(); }
 
-Qt::SortOrder DataGrid::sortOrder() const { return m_filter->sortOrder(); }
+Qt::SortOrder DataGrid::sortOrder() const { return m_sortThroughSource ? m_sourceSortOrder : m_filter->sortOrder(); }
 
 void DataGrid::headerClicked(int column)
 {

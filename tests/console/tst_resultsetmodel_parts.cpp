@@ -4,11 +4,15 @@
 #include "console/FieldValueParser.h"
 #include "console/IdentifierQuoting.h"
 #include "console/QueryTableName.h"
+#include "console/ResultRowOrder.h"
 #include "console/ResultRowStore.h"
 #include "console/RowStatementBuilder.h"
 #include "common/Error.h"
+#include "ui/CellValue.h"
 
 #include <QtTest>
+
+#include <numeric>
 
 namespace {
 
@@ -55,6 +59,11 @@ private slots:
     void typedValuesKeepTheirPrecision();
 
     void rowStoreInsertsAndRemovesInTheMiddle();
+    void rowStoreGivesBackEveryValueExactly_data();
+    void rowStoreGivesBackEveryValueExactly();
+    void rowStoreReplacesValuesOfOldBlocks();
+    void rowOrderIsTheGridsOrder_data();
+    void rowOrderIsTheGridsOrder();
 };
 
 void TestResultSetModelParts::queryTableName_data()
@@ -286,9 +295,9 @@ void TestResultSetModelParts::rowStoreInsertsAndRemovesInTheMiddle()
     ResultRowStore store;
     store.reset(2);
     for (int i = 0; i < 250; ++i) {
-        QVariant *row = store.stageRow();
-        row[0] = i;
-        row[1] = QString::number(i);
+        store.stageRow();
+        store.setStagedValue(0, i);
+        store.setStagedValue(1, QString::number(i));
     }
     QCOMPARE(store.size(), 0);
     store.commitStaged();
@@ -298,9 +307,132 @@ void TestResultSetModelParts::rowStoreInsertsAndRemovesInTheMiddle()
     QCOMPARE(store.size(), 250);
     QCOMPARE(store.rowValues(0), (std::vector<QVariant>{-1, QStringLiteral("neu")}));
     QCOMPARE(store.rowValues(1), (std::vector<QVariant>{1, QStringLiteral("1")}));
-    QCOMPARE(store.row(249)[0], QVariant(249));
+    QCOMPARE(store.value(249, 0), QVariant(249));
     store.setRowValues(249, {7, QVariant()});
     QCOMPARE(store.rowValues(249), (std::vector<QVariant>{7, QVariant()}));
+}
+
+void TestResultSetModelParts::rowStoreGivesBackEveryValueExactly_data()
+{
+    QTest::addColumn<QVariant>("value");
+
+    QTest::newRow("NULL") << QVariant();
+    QTest::newRow("int") << QVariant(-2147483647 - 1);
+    QTest::newRow("long long") << QVariant(Q_INT64_C(-9007199254740993));
+    QTest::newRow("double") << QVariant(0.1 + 0.2);
+    QTest::newRow("text with umlaut") << QVariant(QStringLiteral("Grüße \u20ac"));
+    QTest::newRow("empty text") << QVariant(QStringLiteral(""));
+    QTest::newRow("null text") << QVariant(QString());
+    QTest::newRow("decimal as text") << QVariant(QStringLiteral("-12.5000"));
+    QTest::newRow("date") << QVariant(QDate(1899, 12, 30));
+    QTest::newRow("time") << QVariant(QTime(23, 59, 59, 999));
+    QTest::newRow("timestamp") << QVariant(QDateTime(QDate(2003, 2, 1), QTime(4, 5, 6), Qt::UTC));
+    QTest::newRow("blob") << QVariant(QByteArray("\0\xff", 2));
+    QTest::newRow("short") << QVariant::fromValue<short>(-7);
+}
+
+void TestResultSetModelParts::rowStoreGivesBackEveryValueExactly()
+{
+    QFETCH(QVariant, value);
+    ResultRowStore store;
+    store.reset(3);
+    // The value among others and past the first block, so offsets into a
+    // block's texts other than 0 are used.
+    for (int i = 0; i < ResultRowStore::BlockRows + 3; ++i) {
+        store.stageRow();
+        store.setStagedValue(0, QStringLiteral("vorher %1").arg(i));
+        store.setStagedValue(1, value);
+        store.setStagedValue(2, QStringLiteral("nachher"));
+    }
+    store.commitStaged();
+    for (const qsizetype row : {qsizetype(0), qsizetype(ResultRowStore::BlockRows + 2)}) {
+        const QVariant back = store.value(row, 1);
+        QCOMPARE(back.typeId(), value.typeId());
+        QCOMPARE(back.isValid(), value.isValid());
+        QCOMPARE(back, value);
+        if (value.typeId() == QMetaType::QString)
+            QCOMPARE(back.toString().isNull(), value.toString().isNull());
+        QCOMPARE(store.value(row, 0).toString(), QStringLiteral("vorher %1").arg(row));
+        QCOMPARE(store.value(row, 2).toString(), QStringLiteral("nachher"));
+    }
+}
+
+void TestResultSetModelParts::rowStoreReplacesValuesOfOldBlocks()
+{
+    ResultRowStore store;
+    store.reset(2);
+    for (int i = 0; i < 3 * ResultRowStore::BlockRows; ++i) {
+        store.stageRow();
+        store.setStagedValue(0, QByteArray::number(i));
+        store.setStagedValue(1, QStringLiteral("Zeile %1").arg(i));
+    }
+    // A row that could not be read completely is given back.
+    store.stageRow();
+    store.setStagedValue(0, QByteArray("halb"));
+    store.dropLastStaged();
+    store.commitStaged();
+    QCOMPARE(store.size(), 3 * ResultRowStore::BlockRows);
+    // A longer text and another type in a row of the first block, after later blocks were filled.
+    store.setRowValues(5, {QVariant(QStringLiteral("jetzt Text")), QVariant(QStringLiteral("ein viel längerer Text als vorher"))});
+    QCOMPARE(store.rowValues(5), (std::vector<QVariant>{QStringLiteral("jetzt Text"), QStringLiteral("ein viel längerer Text als vorher")}));
+    QCOMPARE(store.value(4, 1).toString(), QStringLiteral("Zeile 4"));
+    QCOMPARE(store.value(6, 1).toString(), QStringLiteral("Zeile 6"));
+    QCOMPARE(store.value(6, 0), QVariant(QByteArray("6")));
+    store.reorder({299, 5, 0});
+    QCOMPARE(store.size(), 3);
+    QCOMPARE(store.value(0, 1).toString(), QStringLiteral("Zeile 299"));
+    QCOMPARE(store.value(1, 0).toString(), QStringLiteral("jetzt Text"));
+    store.removeRow(1);
+    QCOMPARE(store.value(1, 1).toString(), QStringLiteral("Zeile 0"));
+}
+
+void TestResultSetModelParts::rowOrderIsTheGridsOrder_data()
+{
+    QTest::addColumn<QVariantList>("values");
+
+    QTest::newRow("texts, numbers as text, empty") << QVariantList{
+        QStringLiteral("b"), QVariant(), QStringLiteral("ABC"), QStringLiteral("abc"), QStringLiteral("10"),
+        QStringLiteral("9"), QStringLiteral(""), QStringLiteral("007"), QStringLiteral("7"), QStringLiteral(" 12"),
+        QStringLiteral("1,5"), QStringLiteral("Äpfel"), QStringLiteral("äpfel"), QStringLiteral("Apfel"),
+        QStringLiteral("straße"), QStringLiteral("STRASSE"), QStringLiteral("Σίσυφος"), QStringLiteral("σίσυφος"),
+        QStringLiteral("-1.25"), QStringLiteral("1e5"), QStringLiteral("  "), QVariant(), QStringLiteral("abc")};
+    QTest::newRow("texts sharing their beginning") << QVariantList{
+        QStringLiteral("Kunde 10 Köln"), QStringLiteral("Kunde 9 Köln"), QStringLiteral("kunde 10 köln"),
+        QStringLiteral("Kunde "), QStringLiteral("Kunde 1"), QStringLiteral("KUNDE 10 KÖLN"), QStringLiteral("Kunde 10 Köl"),
+        QStringLiteral("Kunde 10 Kölnx"), QStringLiteral("Kunde 1000000 Köln")};
+    QTest::newRow("numbers, dates and times") << QVariantList{
+        QVariant(3), QVariant(2.5), QVariant(Q_INT64_C(-4)), QVariant(QDate(2020, 1, 2)), QVariant(QDate(1999, 12, 31)),
+        QVariant(QTime(12, 0)), QVariant(), QVariant(3.0), QVariant(QDate(2020, 1, 2)), QVariant(-0.5)};
+    QTest::newRow("timestamps and blobs") << QVariantList{
+        QVariant(QDateTime(QDate(2020, 1, 2), QTime(3, 4), Qt::UTC)), QVariant(QByteArray("beta")),
+        QVariant(QDateTime(QDate(2019, 1, 2), QTime(3, 4), Qt::UTC)), QVariant(QByteArray("Alpha")),
+        QVariant(QByteArray("42")), QVariant(QByteArray())};
+}
+
+void TestResultSetModelParts::rowOrderIsTheGridsOrder()
+{
+    QFETCH(QVariantList, values);
+    ResultRowStore store;
+    store.reset(2);
+    for (int i = 0; i < values.size(); ++i) {
+        store.stageRow();
+        store.setStagedValue(0, i);
+        store.setStagedValue(1, values.at(i));
+    }
+    store.commitStaged();
+
+    // What the grid's own sort would make of the same values: a stable sort by CellSortKey.
+    std::vector<qsizetype> ascending(std::size_t(values.size()));
+    std::iota(ascending.begin(), ascending.end(), 0);
+    std::vector<qsizetype> descending = ascending;
+    std::stable_sort(ascending.begin(), ascending.end(), [&](qsizetype a, qsizetype b) {
+        return CompareCellValues(values.at(a), values.at(b)) < 0;
+    });
+    std::stable_sort(descending.begin(), descending.end(), [&](qsizetype a, qsizetype b) {
+        return CompareCellValues(values.at(b), values.at(a)) < 0;
+    });
+    QCOMPARE(ResultRowOrder::sorted(store, 1, Qt::AscendingOrder), ascending);
+    QCOMPARE(ResultRowOrder::sorted(store, 1, Qt::DescendingOrder), descending);
 }
 
 QTEST_GUILESS_MAIN(TestResultSetModelParts)

@@ -3,6 +3,7 @@
 #include "GridTestModel.h"
 #include "GridTestSupport.h"
 
+#include "ui/CellValue.h"
 #include "ui/ColumnFilterProxyModel.h"
 #include "ui/DataGrid.h"
 #include "ui/GridHeaderView.h"
@@ -10,7 +11,10 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QAbstractItemModelTester>
 #include <QtTest>
+
+#include <numeric>
 
 namespace {
 
@@ -20,6 +24,93 @@ std::vector<QVariantList> numberedRows(int count)
     for (int i = 0; i < count; ++i)
         rows.push_back({i, QString("Name %1").arg(i), i % 7});
     return rows;
+}
+
+// A model that fetches lazily and sorts its own rows (as the console's result
+// model does), recording each sort() it is asked for.
+class SelfSortingModel : public QAbstractTableModel
+{
+public:
+    SelfSortingModel(std::vector<QVariantList> rows, int packet) : m_all(std::move(rows)), m_packet(packet)
+    {
+        m_loaded = std::min<int>(packet, int(m_all.size()));
+    }
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : m_loaded; }
+    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 3; }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole))
+            return {};
+        return m_all[index.row()].value(index.column());
+    }
+    bool canFetchMore(const QModelIndex &parent) const override { return !parent.isValid() && m_loaded < int(m_all.size()); }
+    void fetchMore(const QModelIndex &parent) override
+    {
+        if (!canFetchMore(parent))
+            return;
+        const int next = std::min<int>(m_loaded + m_packet, int(m_all.size()));
+        beginInsertRows({}, m_loaded, next - 1);
+        m_loaded = next;
+        endInsertRows();
+    }
+    void sort(int column, Qt::SortOrder order) override
+    {
+        sorts.append({column, order, m_loaded});
+        emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        const QModelIndexList from = persistentIndexList();
+        std::vector<int> order_(m_all.size());
+        std::iota(order_.begin(), order_.end(), 0);
+        std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
+            const int c = CompareCellValues(m_all[a].value(column), m_all[b].value(column));
+            return order == Qt::AscendingOrder ? c < 0 : c > 0;
+        });
+        std::vector<QVariantList> sorted;
+        std::vector<int> newRow(m_all.size());
+        for (std::size_t i = 0; i < order_.size(); ++i) {
+            sorted.push_back(m_all[order_[i]]);
+            newRow[order_[i]] = int(i);
+        }
+        m_all.swap(sorted);
+        QModelIndexList to;
+        for (const QModelIndex &index : from)
+            to.append(this->index(newRow[index.row()], index.column()));
+        changePersistentIndexList(from, to);
+        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    }
+    void reload()
+    {
+        beginResetModel();
+        endResetModel();
+    }
+
+    struct SortCall {
+        int column;
+        Qt::SortOrder order;
+        int rowsLoaded;
+    };
+    QList<SortCall> sorts;
+
+private:
+    std::vector<QVariantList> m_all;
+    int m_packet;
+    int m_loaded;
+};
+
+// Names whose order ignores case and differs from the ids'.
+std::vector<QVariantList> mixedCaseRows(int count)
+{
+    std::vector<QVariantList> rows;
+    for (int i = 0; i < count; ++i)
+        rows.push_back({i, (i % 2 ? QString("name %1") : QString("NAME %1")).arg((i * 37) % count, 3, 10, QChar(u'0')), i % 7});
+    return rows;
+}
+
+QStringList shownColumn(const QAbstractItemModel *model, int column)
+{
+    QStringList texts;
+    for (int row = 0; row < model->rowCount(); ++row)
+        texts << model->index(row, column).data().toString();
+    return texts;
 }
 
 QAction *findAction(QMenu *menu, const QString &text)
@@ -56,6 +147,8 @@ private slots:
     void gridModeKeepsLazyModelLazy();
     void gridModeOffLoadsEverything();
     void headerClickSortsAfterFetchingAll();
+    void headerClickSortsThroughASelfSortingModel();
+    void selfSortingModelIsLeftAloneUnlessAsked();
     void captionsAndHiddenColumns();
     void bestFitLooksAtFirstRowsOnly();
     void bestFitFromHeaderMenuAndBounds();
@@ -121,6 +214,97 @@ void TestDataGridColumns::headerClickSortsAfterFetchingAll()
     QCOMPARE(grid.sortOrder(), Qt::DescendingOrder);
     // The highest id of all rows, not only of the first packet.
     QCOMPARE(grid.tableView()->model()->index(0, 0).data().toInt(), 249);
+}
+
+void TestDataGridColumns::headerClickSortsThroughASelfSortingModel()
+{
+    DataGrid grid;
+    SelfSortingModel model(mixedCaseRows(250), 100);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    grid.setSortThroughSource(true);
+    grid.setModel(&model);
+    grid.resize(600, 300);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QSignalSpy sorting(&grid, &DataGrid::sortingChanged);
+    QHeaderView *header = grid.tableView()->horizontalHeader();
+    const QPoint center(header->sectionViewportPosition(1) + header->sectionSize(1) / 2, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, center);
+
+    // The model sorted itself, after every row was fetched; the proxy only passes its order on.
+    QCOMPARE(model.sorts.size(), 1);
+    QCOMPARE(model.sorts[0].column, 1);
+    QCOMPARE(model.sorts[0].order, Qt::AscendingOrder);
+    QCOMPARE(model.sorts[0].rowsLoaded, 250);
+    QCOMPARE(grid.filterModel()->sortColumn(), -1);
+    QCOMPARE(sorting.count(), 1);
+    QCOMPARE(grid.sortColumn(), 1);
+    QVERIFY(header->isSortIndicatorShown());
+    QCOMPARE(header->sortIndicatorSection(), 1);
+    const QStringList shown = shownColumn(grid.tableView()->model(), 1);
+    QCOMPARE(shown.size(), 250);
+    QCOMPARE(shown.first(), QStringLiteral("NAME 000"));
+    QCOMPARE(shown.at(1), QStringLiteral("name 001"));
+    QCOMPARE(shown.last(), QStringLiteral("name 249"));
+
+    // The second click asks the model for the descending order.
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, center);
+    QCOMPARE(model.sorts.size(), 2);
+    QCOMPARE(model.sorts[1].order, Qt::DescendingOrder);
+    QCOMPARE(grid.sortOrder(), Qt::DescendingOrder);
+    QCOMPARE(grid.tableView()->model()->index(0, 1).data().toString(), QStringLiteral("name 249"));
+
+    // A filter keeps the model's order.
+    QStringList expectedFiltered;
+    const QAbstractItemModel *shownModel = grid.tableView()->model();
+    for (int row = 0; row < shownModel->rowCount(); ++row) {
+        if (shownModel->index(row, 2).data().toInt() == 3)
+            expectedFiltered << shownModel->index(row, 1).data().toString();
+    }
+    grid.setColumnFilter(2, ColumnFilter::valueList({QStringLiteral("3")}, false));
+    const QStringList filtered = shownColumn(grid.tableView()->model(), 1);
+    QCOMPARE(filtered.size(), 36);
+    QCOMPARE(filtered, expectedFiltered);
+    QCOMPARE(model.sorts.size(), 2);
+    grid.clearFilters();
+
+    // Clearing the sort keeps the rows where they are and hides the indicator.
+    grid.clearSorting();
+    QCOMPARE(grid.sortColumn(), -1);
+    QVERIFY(!header->isSortIndicatorShown());
+    QCOMPARE(model.sorts.size(), 2);
+    QCOMPARE(grid.tableView()->model()->index(0, 1).data().toString(), QStringLiteral("name 249"));
+
+    // A model that reads its rows again brings them in a new order: no column is sorted then.
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, center);
+    QCOMPARE(grid.sortColumn(), 1);
+    model.reload();
+    QCOMPARE(grid.sortColumn(), -1);
+    QVERIFY(!header->isSortIndicatorShown());
+}
+
+void TestDataGridColumns::selfSortingModelIsLeftAloneUnlessAsked()
+{
+    DataGrid grid;
+    SelfSortingModel model(mixedCaseRows(250), 100);
+    grid.setModel(&model);
+    grid.sortByColumn(1, Qt::DescendingOrder);
+    QVERIFY(model.sorts.isEmpty());
+    QCOMPARE(grid.filterModel()->sortColumn(), 1);
+    QCOMPARE(grid.tableView()->model()->index(0, 1).data().toString(), QStringLiteral("name 249"));
+
+    // Switching over drops the proxy's sort; the next sort goes to the model.
+    grid.setSortThroughSource(true);
+    QCOMPARE(grid.sortColumn(), -1);
+    QCOMPARE(grid.filterModel()->sortColumn(), -1);
+    grid.sortByColumn(0, Qt::DescendingOrder);
+    QCOMPARE(model.sorts.size(), 1);
+    QCOMPARE(grid.tableView()->model()->index(0, 0).data().toInt(), 249);
+    grid.setSortThroughSource(false);
+    QCOMPARE(grid.sortColumn(), -1);
+    grid.sortByColumn(0, Qt::AscendingOrder);
+    QCOMPARE(model.sorts.size(), 1);
+    QCOMPARE(grid.tableView()->model()->index(0, 0).data().toInt(), 0);
 }
 
 void TestDataGridColumns::captionsAndHiddenColumns()
