@@ -12,6 +12,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QTest>
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -25,6 +27,23 @@ inline bool mariaDbConfigured()
 {
     return !qEnvironmentVariable("QUENDRA_TEST_MYSQL_HOST").isEmpty()
         && !qEnvironmentVariable("QUENDRA_TEST_MYSQL_PORT").isEmpty();
+}
+
+// The rows of a test case's global data: every test runs on both databases.
+inline void addBackendRows()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::newRow("firebird") << Backend::Firebird;
+    QTest::newRow("mariadb") << Backend::MariaDb;
+}
+
+// Firebird's lock files go into a folder of the test's own.
+inline bool useFirebirdLockFolderIn(const QString &folder)
+{
+    if (!QDir(folder).mkpath(QStringLiteral("lock")))
+        return false;
+    qputenv("FIREBIRD_LOCK", QFile::encodeName(QDir(folder).filePath(QStringLiteral("lock"))));
+    return true;
 }
 
 inline TConnectionSettings firebirdSettings(const QString &path)

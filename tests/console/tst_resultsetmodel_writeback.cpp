@@ -54,16 +54,13 @@ private:
 
 void TestResultSetWriteBack::initTestCase_data()
 {
-    QTest::addColumn<Backend>("backend");
-    QTest::newRow("firebird") << Backend::Firebird;
-    QTest::newRow("mariadb") << Backend::MariaDb;
+    addBackendRows();
 }
 
 void TestResultSetWriteBack::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("lock")));
-    qputenv("FIREBIRD_LOCK", QFile::encodeName(m_dir.filePath(QStringLiteral("lock"))));
+    QVERIFY(useFirebirdLockFolderIn(m_dir.path()));
 }
 
 void TestResultSetWriteBack::init()
