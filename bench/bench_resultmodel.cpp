@@ -8,7 +8,7 @@
 //     and with the model's own sort() under the grid's ColumnFilterProxyModel
 //     (the way the grid sorts when it sorts through the model).
 //
-//   bench_resultmodel [rows]
+//   bench_resultmodel [rows] [firebird|mariadb]
 //
 // MariaDB is measured when QUENDRA_TEST_MYSQL_HOST, _PORT, _USER, _PASSWORD
 // and _DATABASE are set (scripts/mariadb-test-server.sh writes them).
@@ -26,6 +26,8 @@
 #include <QFile>
 #include <QSortFilterProxyModel>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
 
 #include <chrono>
 #include <ctime>
@@ -61,6 +63,13 @@ double threadCpuMs()
     timespec ts {};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+}
+
+long minorFaults()
+{
+    rusage usage {};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
 }
 
 long rssKb()
@@ -128,6 +137,7 @@ struct ModelFigures {
     long scrollRssKb = 0;   // after 10 further packets
     double fetchAllMs = 0;
     long loadedRssKb = 0;
+    long fetchAllFaults = 0;
     double fetchAllCpuMs = 0;
     double sortMs = 0;
     double sortCpuMs = 0;
@@ -154,8 +164,10 @@ ModelFigures measureModel(SqlConnection &connection, long long rows, bool sort)
 
     start = Clock::now();
     double cpu = threadCpuMs();
+    const long faults = minorFaults();
     model.fetchAll();
     figures.fetchAllCpuMs = threadCpuMs() - cpu;
+    figures.fetchAllFaults = minorFaults() - faults;
     figures.fetchAllMs = msSince(start) + figures.openMs;
     figures.loadedRssKb = rssKb() - before;
     if (model.rowCount() != rows)
@@ -217,6 +229,7 @@ void bench(const char *title, SqlConnection &connection, long long rows)
     std::printf("%-34s %12.2f %12.2f\n", "Verhältnis fetchAll / SqlQuery", model1.fetchAllMs / query1,
                 model2.fetchAllMs / query2);
     std::printf("%-34s %12ld %12ld\n", "RSS+ alle Zeilen geladen, KB", model1.loadedRssKb, model2.loadedRssKb);
+    std::printf("%-34s %12ld %12ld\n", "Seitenfehler bei fetchAll", model1.fetchAllFaults, model2.fetchAllFaults);
     std::printf("%-34s %12.0f %12.0f\n", "SqlQuery allein CPU, ms", queryCpu1, queryCpu2);
     std::printf("%-34s %12.0f %12.0f\n", "fetchAll CPU, ms", model1.fetchAllCpuMs, model2.fetchAllCpuMs);
     std::printf("%-34s %12.2f %12.2f\n", "Verhältnis CPU fetchAll / SqlQuery", model1.fetchAllCpuMs / queryCpu1,
@@ -281,16 +294,20 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     long long rows = 1000000;
+    const char *only = argc > 2 ? argv[2] : "";
     if (argc > 1) {
         char *end = nullptr;
         rows = std::strtoll(argv[1], &end, 10);
-        if (!end || *end != '\0' || rows <= 0) {
-            std::fprintf(stderr, "Aufruf: %s [Zeilenzahl]\n", argv[0]);
+        if (!end || *end != '\0' || rows <= 0 || argc > 3
+            || (*only && std::strcmp(only, "firebird") != 0 && std::strcmp(only, "mariadb") != 0)) {
+            std::fprintf(stderr, "Aufruf: %s [Zeilenzahl] [firebird|mariadb]\n", argv[0]);
             return 2;
         }
     }
     int exitCode = 0;
     for (auto run : {&benchFirebird, &benchMariaDb}) {
+        if ((*only == 'f' && run != &benchFirebird) || (*only == 'm' && run != &benchMariaDb))
+            continue;
         try {
             run(rows);
         } catch (const QuendraError &error) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <type_traits>
 
 namespace {
 
@@ -98,7 +99,27 @@ private:
     std::vector<char16_t> m_buffer;
 };
 
-Key keyOf(const ResultRowStore::CellView &cell, FoldedTexts &texts)
+// A text as UTF-16: a Latin-1 one widened into `scratch`.
+QStringView utf16Of(QAnyStringView text, std::vector<char16_t> &scratch)
+{
+    return text.visit([&scratch](auto view) -> QStringView {
+        if constexpr (std::is_same_v<decltype(view), QStringView>) {
+            return view;
+        } else if constexpr (std::is_same_v<decltype(view), QLatin1StringView>) {
+            const auto *bytes = reinterpret_cast<const unsigned char *>(view.data());
+            scratch.assign(bytes, bytes + view.size());
+            return QStringView(scratch.data(), qsizetype(scratch.size()));
+        } else {
+            // The store keeps no UTF-8; were there any, it would be widened the long way.
+            const QString wide = view.toString();
+            scratch.assign(reinterpret_cast<const char16_t *>(wide.constData()),
+                           reinterpret_cast<const char16_t *>(wide.constData()) + wide.size());
+            return QStringView(scratch.data(), qsizetype(scratch.size()));
+        }
+    });
+}
+
+Key keyOf(const ResultRowStore::CellView &cell, FoldedTexts &texts, std::vector<char16_t> &scratch)
 {
     Key key;
     switch (cell.kind) {
@@ -121,16 +142,18 @@ Key keyOf(const ResultRowStore::CellView &cell, FoldedTexts &texts)
         key.category = Time;
         key.number = double(cell.integer);
         break;
-    case ResultRowStore::Kind::Text:
+    case ResultRowStore::Kind::Text: {
         if (cell.text.isEmpty())
             break;
-        if (textToNumber(cell.text, &key.number)) {
+        const QStringView text = utf16Of(cell.text, scratch);
+        if (textToNumber(text, &key.number)) {
             key.category = Number;
         } else {
             key.category = Text;
-            texts.append(cell.text, key);
+            texts.append(text, key);
         }
         break;
+    }
     case ResultRowStore::Kind::Boxed: {
         // Rare types (timestamps, blobs, ...) are classified by the grid's own rule.
         const CellSortKey grid = CellSortKey::of(*cell.boxed);
@@ -159,11 +182,12 @@ std::vector<qsizetype> ResultRowOrder::sorted(const ResultRowStore &rows, int co
 {
     const qsizetype count = rows.size();
     FoldedTexts texts;
+    std::vector<char16_t> scratch;
     std::vector<Key> keys;
     keys.reserve(std::size_t(count));
     for (qsizetype row = 0; row < count; ++row) {
         const ResultRowStore::CellView cell = rows.view(row, column);
-        Key key = keyOf(cell, texts);
+        Key key = keyOf(cell, texts, scratch);
         key.row = quint32(row);
         keys.push_back(key);
     }
@@ -237,7 +261,9 @@ std::vector<qsizetype> ResultRowOrder::sorted(const ResultRowStore &rows, int co
         const ResultRowStore::CellView left = rows.view(a.row, column);
         const ResultRowStore::CellView right = rows.view(b.row, column);
         if (left.kind == ResultRowStore::Kind::Text && right.kind == ResultRowStore::Kind::Text) {
-            const int c = left.text.compare(right.text);
+            // By character values; a Latin-1 text against a UTF-16 one compares
+            // the same as two UTF-16 texts would.
+            const int c = QAnyStringView::compare(left.text, right.text);
             return c < 0 ? -1 : (c > 0 ? 1 : 0);
         }
         if (left.kind != ResultRowStore::Kind::Boxed && right.kind != ResultRowStore::Kind::Boxed)

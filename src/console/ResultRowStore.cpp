@@ -3,6 +3,9 @@
 #include <QDate>
 #include <QTime>
 #include <algorithm>
+#include <cstring>
+#include <limits>
+#include <memory>
 
 void ResultRowStore::reset(int columnCount)
 {
@@ -11,8 +14,8 @@ void ResultRowStore::reset(int columnCount)
     m_blocks.clear();
     m_rows.shrink_to_fit();
     m_blocks.shrink_to_fit();
+    m_arena.clear();
     m_columnCount = std::max(0, columnCount);
-    m_textReserve = 0;
 }
 
 ResultRowStore::RowRef ResultRowStore::allocateRow()
@@ -20,13 +23,11 @@ ResultRowStore::RowRef ResultRowStore::allocateRow()
     // A row of no columns still needs a slot of its own.
     const std::size_t width = std::size_t(std::max(1, m_columnCount));
     if (m_blocks.empty() || m_blocks.back().used == BlockRows) {
-        if (!m_blocks.empty())
-            m_textReserve = std::max(m_textReserve, m_blocks.back().text.size());
+        m_blocks.reserve(m_blocks.size() + 1);
         Block block;
-        block.cells = std::make_unique<Cell[]>(width * BlockRows);
-        // The next block's texts are about as long as the last one's; a
-        // little more spares most reallocations.
-        block.text.reserve(m_textReserve + m_textReserve / 8);
+        void *memory = m_arena.allocate(width * BlockRows * sizeof(Cell), alignof(Cell));
+        block.cells = static_cast<Cell *>(memory);
+        std::uninitialized_default_construct_n(block.cells, width * BlockRows);
         m_blocks.push_back(std::move(block));
     }
     Block &block = m_blocks.back();
@@ -36,7 +37,7 @@ ResultRowStore::RowRef ResultRowStore::allocateRow()
 ResultRowStore::Cell *ResultRowStore::cellsOf(RowRef ref) const
 {
     const std::size_t width = std::size_t(std::max(1, m_columnCount));
-    return m_blocks[ref.block].cells.get() + width * ref.slot;
+    return m_blocks[ref.block].cells + width * ref.slot;
 }
 
 void ResultRowStore::store(RowRef ref, int column, const QVariant &value)
@@ -63,12 +64,14 @@ void ResultRowStore::store(RowRef ref, int column, const QVariant &value)
         return;
     case QMetaType::QString: {
         const QString &text = *static_cast<const QString *>(value.constData());
+        if (quint64(text.size()) > std::numeric_limits<quint32>::max())
+            break; // a text of 4 G characters keeps its QVariant
         cell.kind = Kind::Text;
         cell.nullText = text.isNull();
         cell.length = quint32(text.size());
-        cell.offset = block.text.size();
-        const char16_t *chars = reinterpret_cast<const char16_t *>(text.constData());
-        block.text.insert(block.text.end(), chars, chars + text.size());
+        cell.chars = nullptr;
+        if (!text.isEmpty())
+            storeText(cell, text);
         return;
     }
     case QMetaType::QDate: {
@@ -95,6 +98,28 @@ void ResultRowStore::store(RowRef ref, int column, const QVariant &value)
     block.boxed.push_back(value);
 }
 
+void ResultRowStore::storeText(Cell &cell, const QString &text)
+{
+    const auto *source = reinterpret_cast<const char16_t *>(text.constData());
+    const std::size_t length = std::size_t(text.size());
+    // Two simple loops the compiler turns into vector code: does every
+    // character fit in Latin-1, and then the narrowing copy.
+    char16_t all = 0;
+    for (std::size_t i = 0; i < length; ++i)
+        all |= source[i];
+    if (all < 0x100) {
+        auto *target = static_cast<char *>(m_arena.allocate(length, 1));
+        for (std::size_t i = 0; i < length; ++i)
+            target[i] = char(source[i]);
+        cell.latin1 = true;
+        cell.chars = target;
+        return;
+    }
+    void *target = m_arena.allocate(length * sizeof(char16_t), alignof(char16_t));
+    std::memcpy(target, source, length * sizeof(char16_t));
+    cell.chars = target;
+}
+
 QVariant ResultRowStore::toVariant(const Block &block, const Cell &cell) const
 {
     switch (cell.kind) {
@@ -109,7 +134,11 @@ QVariant ResultRowStore::toVariant(const Block &block, const Cell &cell) const
     case Kind::Text:
         if (cell.nullText)
             return QVariant(QString());
-        return QVariant(QString(reinterpret_cast<const QChar *>(block.text.data() + cell.offset), qsizetype(cell.length)));
+        if (cell.length == 0)
+            return QVariant(QStringLiteral("")); // empty, but not null
+        if (cell.latin1)
+            return QVariant(QString::fromLatin1(static_cast<const char *>(cell.chars), qsizetype(cell.length)));
+        return QVariant(QString(static_cast<const QChar *>(cell.chars), qsizetype(cell.length)));
     case Kind::Date:
         return QVariant(QDate::fromJulianDay(cell.integer));
     case Kind::Time:
@@ -138,7 +167,10 @@ ResultRowStore::CellView ResultRowStore::view(qsizetype row, int column) const
         view.real = cell.real;
         break;
     case Kind::Text:
-        view.text = QStringView(block.text.data() + cell.offset, qsizetype(cell.length));
+        if (cell.latin1)
+            view.text = QLatin1StringView(static_cast<const char *>(cell.chars), qsizetype(cell.length));
+        else
+            view.text = QStringView(static_cast<const char16_t *>(cell.chars), qsizetype(cell.length));
         break;
     case Kind::Boxed:
         view.boxed = &block.boxed[cell.offset];
@@ -164,8 +196,8 @@ std::vector<QVariant> ResultRowStore::rowValues(qsizetype index) const
 
 void ResultRowStore::setRowValues(qsizetype index, const std::vector<QVariant> &values)
 {
-    // A changed text goes to the end of its block's buffer; the old one stays
-    // unused there until the store is emptied (edits are few).
+    // A changed text gets new memory; the old one stays unused in the arena
+    // until the store is emptied (edits are few).
     const RowRef ref = m_rows[std::size_t(index)];
     const int count = int(std::min<std::size_t>(values.size(), std::size_t(m_columnCount)));
     for (int column = 0; column < count; ++column)
@@ -219,7 +251,7 @@ void ResultRowStore::removeRow(qsizetype index)
 
 void ResultRowStore::reorder(const std::vector<qsizetype> &order)
 {
-    std::vector<RowRef> rows;
+    RowRefs rows;
     rows.reserve(order.size());
     for (const qsizetype index : order)
         rows.push_back(m_rows[std::size_t(index)]);

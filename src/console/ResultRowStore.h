@@ -1,16 +1,19 @@
 #pragma once
 
-#include <QStringView>
+#include "console/ChunkArena.h"
+
+#include <QAnyStringView>
 #include <QVariant>
-#include <memory>
 #include <vector>
 
 // The rows of a result set in memory, kept compact: the values of a block of
 // 100 rows lie in one array of 16-byte cells (integers, doubles, dates and
-// times in place), the block's texts in one UTF-16 buffer the cells point
-// into; only values of other types (blobs, timestamps, ...) are kept as
-// QVariant beside the block. A QVariant is made only when a value is asked
-// for. Rows are addressed through an index, so that inserting or removing a
+// times in place; texts the cell points to, as Latin-1 when every character
+// fits in it, which most German texts do, else as UTF-16); only values of other
+// types (blobs, timestamps, ...) are kept as QVariant beside the block. Cells
+// and texts come from a ChunkArena, so loading many rows costs few page
+// faults and no allocation per value. A QVariant is made only when a value is
+// asked for. Rows are addressed through an index, so that inserting or removing a
 // row in the middle, or sorting, moves 8-byte references only.
 //
 // Rows are read in two steps: stageRow() starts the next row (all NULL),
@@ -29,7 +32,7 @@ public:
         Kind kind = Kind::Null;
         qint64 integer = 0;       // Int, LongLong; the Julian day of a Date; msecs of a Time
         double real = 0;          // Double
-        QStringView text;         // Text
+        QAnyStringView text;      // Text: Latin-1 or UTF-16
         const QVariant *boxed = nullptr; // Boxed
     };
 
@@ -63,18 +66,19 @@ private:
     struct Cell {
         Kind kind = Kind::Null;
         bool nullText = false; // a text that is a null QString (not just empty)
-        quint32 length = 0;    // of a Text
+        bool latin1 = false;   // a text kept as Latin-1 bytes, not UTF-16
+        quint32 length = 0;    // of a Text, in characters
         union {
             qint64 integer = 0;
             double real;
-            quint64 offset; // of a Text in the block's buffer, of a Boxed value in the block's list
+            const void *chars;     // of a Text (null when it is empty)
+            quint64 offset;        // of a Boxed value in the block's list
         };
     };
     static_assert(sizeof(Cell) == 16, "a cell is meant to take 16 bytes");
 
     struct Block {
-        std::unique_ptr<Cell[]> cells;
-        std::vector<char16_t> text;
+        Cell *cells = nullptr; // in the arena
         std::vector<QVariant> boxed;
         int used = 0;
     };
@@ -83,16 +87,20 @@ private:
         quint32 block;
         quint32 slot;
     };
+    // A million rows' references are 8 MB: they live in huge pages.
+    using RowRefs = std::vector<RowRef, LargeMemoryAllocator<RowRef>>;
 
     RowRef allocateRow();
     Cell *cellsOf(RowRef ref) const;
     void store(RowRef ref, int column, const QVariant &value);
+    // Copies a text that is not empty into the arena.
+    void storeText(Cell &cell, const QString &text);
     void clearRow(RowRef ref);
     QVariant toVariant(const Block &block, const Cell &cell) const;
 
     int m_columnCount = 0;
-    std::vector<Block> m_blocks;
-    std::vector<RowRef> m_rows;
-    std::vector<RowRef> m_staged;
-    std::size_t m_textReserve = 0; // the texts of the last full block, a guess for the next one
+    ChunkArena m_arena; // the blocks' cells and the texts; declared before them, released after
+    std::vector<Block, LargeMemoryAllocator<Block>> m_blocks;
+    RowRefs m_rows;
+    RowRefs m_staged;
 };

@@ -329,6 +329,9 @@ void TestResultSetModelParts::rowStoreGivesBackEveryValueExactly_data()
     QTest::newRow("timestamp") << QVariant(QDateTime(QDate(2003, 2, 1), QTime(4, 5, 6), Qt::UTC));
     QTest::newRow("blob") << QVariant(QByteArray("\0\xff", 2));
     QTest::newRow("short") << QVariant::fromValue<short>(-7);
+    // Texts larger than the store's first memory chunk, and than a quarter of its largest.
+    QTest::newRow("text of 100,000 characters") << QVariant(QString(100000, QChar(u'ä')));
+    QTest::newRow("text of 300,000 characters") << QVariant(QString(300000, QChar(u'x')) + u'\u20ac');
 }
 
 void TestResultSetModelParts::rowStoreGivesBackEveryValueExactly()
@@ -400,6 +403,12 @@ void TestResultSetModelParts::rowOrderIsTheGridsOrder_data()
         QStringLiteral("Kunde 10 Köln"), QStringLiteral("Kunde 9 Köln"), QStringLiteral("kunde 10 köln"),
         QStringLiteral("Kunde "), QStringLiteral("Kunde 1"), QStringLiteral("KUNDE 10 KÖLN"), QStringLiteral("Kunde 10 Köl"),
         QStringLiteral("Kunde 10 Kölnx"), QStringLiteral("Kunde 1000000 Köln")};
+    // Texts the store keeps as Latin-1 beside texts it keeps as UTF-16, equal
+    // apart from letter case, so that the exact texts decide.
+    QTest::newRow("Latin-1 and UTF-16 texts") << QVariantList{
+        QStringLiteral("Öl \u20ac"), QStringLiteral("öl"), QStringLiteral("ÖL"), QStringLiteral("öl \u20ac"),
+        QStringLiteral("Öl"), QStringLiteral("\u00ff"), QStringLiteral("\u0178"), QStringLiteral("\U0001F600"),
+        QStringLiteral("\uFB01"), QStringLiteral("zz"), QStringLiteral("ÖL \u20ac")};
     QTest::newRow("numbers, dates and times") << QVariantList{
         QVariant(3), QVariant(2.5), QVariant(Q_INT64_C(-4)), QVariant(QDate(2020, 1, 2)), QVariant(QDate(1999, 12, 31)),
         QVariant(QTime(12, 0)), QVariant(), QVariant(3.0), QVariant(QDate(2020, 1, 2)), QVariant(-0.5)};
