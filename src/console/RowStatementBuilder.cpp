@@ -52,6 +52,16 @@ void RowStatementBuilder::addParam(RowStatement &statement, const QString &name,
     statement.params.push_back(std::move(param));
 }
 
+QVariant RowStatementBuilder::comparableOriginal(std::size_t column, const QVariant &value) const
+{
+    // A single-precision column arrives as its shortest text ("1.1"), read
+    // as the double 1.1, which is not the 1.100000023841858 the column
+    // holds: compared in single precision, the row is found.
+    if (m_fields[column].type == ftFloat && m_fields[column].size == 4)
+        return QVariant(value.toFloat());
+    return value;
+}
+
 QString RowStatementBuilder::whereClause(RowStatement &statement, const std::vector<QVariant> &original) const
 {
     if (!canIdentifyRows())
@@ -67,7 +77,7 @@ QString RowStatementBuilder::whereClause(RowStatement &statement, const std::vec
         }
         const QString name = QStringLiteral("OLD_%1").arg(i);
         conditions << column(i) + QStringLiteral(" = :") + name;
-        addParam(statement, name, i, original[i]);
+        addParam(statement, name, i, comparableOriginal(i, original[i]));
     }
     return QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
 }

@@ -41,6 +41,8 @@ private:
     QString column(std::size_t index) const;
     void addParam(RowStatement &statement, const QString &name, std::size_t column, const QVariant &value) const;
     QString whereClause(RowStatement &statement, const std::vector<QVariant> &original) const;
+    // The original value as the WHERE compares it.
+    QVariant comparableOriginal(std::size_t column, const QVariant &value) const;
 
     QString m_table;
     std::vector<TFieldDesc> m_fields;

@@ -20,7 +20,8 @@
 struct TFieldDesc {
     QString name;
     TFieldType type = ftUnknown;
-    int size = 0;        // text: declared length in characters; bytes: length; else 0
+    int size = 0;        // text: declared length in characters; bytes: length; float: 4 when the
+                         // backend reports single precision (MariaDB's FLOAT); else 0
     int precision = 0;   // decimals: total digits; else 0
     int scale = 0;       // decimals: digits after the separator; else 0
     bool nullable = true;

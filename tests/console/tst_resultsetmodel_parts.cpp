@@ -49,6 +49,7 @@ private slots:
     void quoting();
 
     void updateFindsTheRowByAllOriginalValues();
+    void singlePrecisionOriginalsAreComparedAsFloat();
     void insertNamesOnlyAssignedColumns();
     void deleteLeavesLargeObjectsOutOfTheComparison();
     void rowsWithoutComparableColumnCannotBeFound();
@@ -160,6 +161,21 @@ void TestResultSetModelParts::updateFindsTheRowByAllOriginalValues()
     QCOMPARE(paramNames(update), (QStringList{"NEW_1=Neu", "NEW_2=1.50", "OLD_0=7", "OLD_1=Alt", "OLD_3=2020-01-02"}));
     QCOMPARE(update.params[1].type, ftBCD);
     QCOMPARE(update.params[4].type, ftDate);
+}
+
+void TestResultSetModelParts::singlePrecisionOriginalsAreComparedAsFloat()
+{
+    // A column reported as single precision is found by a float; a double
+    // column, or one whose precision the backend does not report, by a double.
+    const RowStatementBuilder builder(QStringLiteral("MESSUNG"),
+                                      {fieldOf("EINFACH", ftFloat, 4), fieldOf("DOPPELT", ftFloat)},
+                                      IdentifierQuoting(IdentifierQuoting::DoubleQuotes));
+    const RowStatement remove = builder.deleteStatement({1.1, 0.1});
+    QCOMPARE(remove.params.size(), std::size_t(2));
+    QCOMPARE(remove.params[0].value.typeId(), int(QMetaType::Float));
+    QCOMPARE(remove.params[0].value.toFloat(), 1.1f);
+    QCOMPARE(remove.params[1].value.typeId(), int(QMetaType::Double));
+    QCOMPARE(remove.params[1].value.toDouble(), 0.1);
 }
 
 void TestResultSetModelParts::insertNamesOnlyAssignedColumns()

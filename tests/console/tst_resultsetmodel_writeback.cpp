@@ -31,6 +31,7 @@ private slots:
     void deleteRemovesTheRow();
     void rowsWithNullsAreFound();
     void largeTextColumnsDoNotStopTheWrite();
+    void rowsWithFloatColumnsAreFound();
     void quotedNamesAndHostileValues();
 
     void failedWrites_data();
@@ -210,6 +211,28 @@ void TestResultSetWriteBack::largeTextColumnsDoNotStopTheWrite()
     QCOMPARE(rowOf(1).at(1).toString(), QStringLiteral("Nach der Notiz"));
     QVERIFY(model->removeRows(0, 1));
     QVERIFY(rowOf(1).empty());
+}
+
+void TestResultSetWriteBack::rowsWithFloatColumnsAreFound()
+{
+    // Single precision cannot hold 1.1 or 0.3 exactly; the row must still be
+    // found by what the set shows.
+    m_connection->executeDirect(QStringLiteral("create table MESSUNG (ID integer not null primary key, "
+                                               "EINFACH float, DOPPELT double precision, NAME varchar(10))"));
+    m_connection->executeDirect(QStringLiteral("insert into MESSUNG values (1, 1.1, 0.1, 'a')"));
+    m_connection->executeDirect(QStringLiteral("insert into MESSUNG values (2, 0.3, 1e-300, 'b')"));
+    ResultSetModel model;
+    model.open(*m_connection, QStringLiteral("select ID, EINFACH, DOPPELT, NAME from MESSUNG order by ID"));
+    QSignalSpy failed(&model, &ResultSetModel::writeFailed);
+    QVERIFY(model.setData(model.index(0, 3), QStringLiteral("eins")));
+    QVERIFY(model.submit());
+    QVERIFY(model.setData(model.index(1, 3), QStringLiteral("zwei")));
+    QVERIFY(model.submit());
+    QVERIFY2(failed.isEmpty(), failed.isEmpty() ? "" : qPrintable(failed.at(0).at(1).toString()));
+    QCOMPARE(scalar(*m_other, QStringLiteral("select NAME from MESSUNG where ID = 1")).toString(), QStringLiteral("eins"));
+    QCOMPARE(scalar(*m_other, QStringLiteral("select NAME from MESSUNG where ID = 2")).toString(), QStringLiteral("zwei"));
+    QVERIFY(model.removeRows(0, 1));
+    QCOMPARE(countRows(QStringLiteral("MESSUNG")), 1);
 }
 
 void TestResultSetWriteBack::quotedNamesAndHostileValues()

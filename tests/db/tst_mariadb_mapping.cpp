@@ -130,7 +130,7 @@ void TestMariaDbMapping::describeColumn_data()
     QTest::newRow("BIGINT") << field(TypeLongLong, 20) << ftLargeint << 0 << 0 << 0;
     QTest::newRow("BIGINT UNSIGNED") << field(TypeLongLong, 20, 0, FlagUnsigned) << ftFMTBcd << 0 << 20 << 0;
     QTest::newRow("YEAR") << field(TypeYear, 4, 0, FlagUnsigned) << ftSmallint << 0 << 0 << 0;
-    QTest::newRow("FLOAT") << field(TypeFloat, 12, 31) << ftFloat << 0 << 0 << 0;
+    QTest::newRow("FLOAT") << field(TypeFloat, 12, 31) << ftFloat << 4 << 0 << 0;
     QTest::newRow("DOUBLE") << field(TypeDouble, 22, 31) << ftFloat << 0 << 0 << 0;
     QTest::newRow("DATE") << field(TypeDate, 10) << ftDate << 0 << 0 << 0;
     QTest::newRow("TIME(3)") << field(TypeTime, 14, 3) << ftTime << 0 << 0 << 0;

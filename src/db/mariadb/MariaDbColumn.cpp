@@ -84,6 +84,7 @@ MariaDbColumn MariaDbColumn::describe(const MariaDbFieldInfo &info)
         break;
     case MYSQL_TYPE_FLOAT:
         setKind(column, ftFloat, MariaDbValueKind::Float);
+        column.desc.size = 4; // single precision: its text "1.1" is not the double 1.1 the column holds
         break;
     case MYSQL_TYPE_DOUBLE:
         setKind(column, ftFloat, MariaDbValueKind::Double);

@@ -12,6 +12,7 @@ namespace {
 struct ParamBuffer {
     long long integer = 0;
     double floating = 0;
+    float single = 0;
     MYSQL_TIME temporal{};
     QByteArray bytes;
     unsigned long length = 0;
@@ -93,10 +94,16 @@ void bindValue(MYSQL_BIND &bind, ParamBuffer &buffer, const TParam &param)
         bind.is_unsigned = 1;
         return;
     case QMetaType::Double:
-    case QMetaType::Float:
         buffer.floating = value.toDouble();
         bind.buffer_type = MYSQL_TYPE_DOUBLE;
         bind.buffer = &buffer.floating;
+        return;
+    case QMetaType::Float:
+        // Compared with a FLOAT column, a single-precision value finds what
+        // the column holds; the same number as a double would not.
+        buffer.single = value.toFloat();
+        bind.buffer_type = MYSQL_TYPE_FLOAT;
+        bind.buffer = &buffer.single;
         return;
     case QMetaType::QByteArray:
         bindBytes(bind, buffer, MYSQL_TYPE_BLOB, value.toByteArray());
