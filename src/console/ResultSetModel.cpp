@@ -376,17 +376,23 @@ bool ResultSetModel::submit()
         return true;
     }
     const int row = m_pending->row;
+    std::vector<QVariant> written = m_pending->values;
     try {
         if (m_pending->inserted)
-            m_writer->insertRow(m_pending->values, m_pending->changed);
+            written = m_writer->insertRow(m_pending->values, m_pending->changed);
         else
             m_writer->updateRow(m_rows.rowValues(row), m_pending->values, m_pending->changed);
     } catch (const QuendraError &error) {
         return writeFailedWith(error.message());
     }
-    // The written values are now the row's original values.
-    m_rows.setRowValues(row, m_pending->values);
+    // The written values are now the row's original values; a new row shows
+    // what the server filled in (a generated key, a default), so that it can
+    // be found again for the next change.
+    const bool serverFilledIn = written != m_pending->values;
+    m_rows.setRowValues(row, written);
     m_pending.reset();
+    if (serverFilledIn && columnCount() > 0)
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
     return true;
 }
 

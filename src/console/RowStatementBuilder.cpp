@@ -83,7 +83,7 @@ QString RowStatementBuilder::whereClause(RowStatement &statement, const std::vec
 }
 
 RowStatement RowStatementBuilder::insertStatement(const std::vector<QVariant> &values,
-                                                  const std::vector<bool> &assigned) const
+                                                  const std::vector<bool> &assigned, bool returning) const
 {
     RowStatement statement;
     QStringList columns;
@@ -101,6 +101,12 @@ RowStatement RowStatementBuilder::insertStatement(const std::vector<QVariant> &v
             QCoreApplication::translate("RowStatementBuilder", "Der neue Datensatz enthält keine Werte."));
     statement.sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                         .arg(m_table, columns.join(QStringLiteral(", ")), markers.join(QStringLiteral(", ")));
+    if (returning) {
+        QStringList all;
+        for (std::size_t i = 0; i < m_fields.size(); ++i)
+            all << column(i);
+        statement.sql += QStringLiteral(" RETURNING ") + all.join(QStringLiteral(", "));
+    }
     return statement;
 }
 

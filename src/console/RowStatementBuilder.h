@@ -25,8 +25,11 @@ public:
     RowStatementBuilder(QString table, std::vector<TFieldDesc> fields, IdentifierQuoting quoting);
 
     // The columns marked in `assigned`, with their values; the others get
-    // the table's defaults.
-    RowStatement insertStatement(const std::vector<QVariant> &values, const std::vector<bool> &assigned) const;
+    // the table's defaults. With `returning` the statement gives back the new
+    // row's columns as the table now holds them (generated keys, defaults,
+    // values set by triggers): "INSERT ... RETURNING".
+    RowStatement insertStatement(const std::vector<QVariant> &values, const std::vector<bool> &assigned,
+                                 bool returning = false) const;
     // Sets the columns marked in `changed` to their new values.
     RowStatement updateStatement(const std::vector<QVariant> &original, const std::vector<QVariant> &values,
                                  const std::vector<bool> &changed) const;

@@ -1,6 +1,7 @@
 #include "console/RowWriteBack.h"
 
 #include "console/QueryTableName.h"
+#include "db/BackendNames.h"
 #include "db/SqlQuery.h"
 #include "db/TransactionDesc.h"
 
@@ -30,9 +31,31 @@ const RowStatementBuilder &RowWriteBack::builder() const
     return *m_builder;
 }
 
-void RowWriteBack::insertRow(const std::vector<QVariant> &values, const std::vector<bool> &assigned)
+bool RowWriteBack::insertCanReturnRow() const
 {
-    run(builder().insertStatement(values, assigned));
+    // Firebird returns the row of a prepared INSERT ... RETURNING. MariaDB
+    // knows the clause from 10.5 on, but announces no columns when the
+    // statement is prepared (the columns come only with its execution), and
+    // MySQL lacks it; there the new row keeps what was typed.
+    return m_connection.settings().libraryName.compare(BackendNames::FirebirdLibrary, Qt::CaseInsensitive) == 0;
+}
+
+std::vector<QVariant> RowWriteBack::insertRow(const std::vector<QVariant> &values, const std::vector<bool> &assigned)
+{
+    const RowStatementBuilder &statements = builder();
+    if (insertCanReturnRow()) {
+        std::vector<QVariant> stored;
+        run(statements.insertStatement(values, assigned, true), &stored);
+        if (stored.size() == values.size())
+            return stored;
+    }
+    run(statements.insertStatement(values, assigned));
+    std::vector<QVariant> written = values;
+    for (std::size_t i = 0; i < written.size() && i < assigned.size(); ++i) {
+        if (!assigned[i])
+            written[i] = QVariant();
+    }
+    return written;
 }
 
 void RowWriteBack::updateRow(const std::vector<QVariant> &original, const std::vector<QVariant> &values,
@@ -56,7 +79,7 @@ void RowWriteBack::rollbackQuietly()
     }
 }
 
-void RowWriteBack::run(const RowStatement &statement)
+void RowWriteBack::run(const RowStatement &statement, std::vector<QVariant> *returned)
 {
     SqlQuery query(m_connection);
     query.setSql(statement.sql);
@@ -74,7 +97,18 @@ void RowWriteBack::run(const RowStatement &statement)
     }
     qint64 affected = 0;
     try {
-        affected = query.execSql();
+        if (returned) {
+            query.open();
+            for (; !query.eof(); query.next()) {
+                if (++affected == 1) {
+                    for (int column = 0; column < query.fieldCount(); ++column)
+                        returned->push_back(query.value(column));
+                }
+            }
+            query.close();
+        } else {
+            affected = query.execSql();
+        }
     } catch (const DbError &) {
         if (ownTransaction)
             rollbackQuietly();

@@ -25,15 +25,22 @@ public:
     // query does not read from exactly one table.
     const QString &table() const { return m_table; }
 
-    void insertRow(const std::vector<QVariant> &values, const std::vector<bool> &assigned);
+    // Returns the new row as the table holds it where the server can say so
+    // (Firebird: generated keys, defaults and values set by triggers), else
+    // `values` with NULL for the unassigned columns.
+    std::vector<QVariant> insertRow(const std::vector<QVariant> &values, const std::vector<bool> &assigned);
     void updateRow(const std::vector<QVariant> &original, const std::vector<QVariant> &values,
                    const std::vector<bool> &changed);
     void deleteRow(const std::vector<QVariant> &original);
 
 private:
     const RowStatementBuilder &builder() const;
-    void run(const RowStatement &statement);
+    // Runs the statement; with `returned`, a statement that gives back the
+    // affected row, whose values land there.
+    void run(const RowStatement &statement, std::vector<QVariant> *returned = nullptr);
     void rollbackQuietly();
+    // Whether INSERT ... RETURNING works on this connection.
+    bool insertCanReturnRow() const;
 
     SqlConnection &m_connection;
     QString m_table;

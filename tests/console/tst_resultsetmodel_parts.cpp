@@ -187,6 +187,12 @@ void TestResultSetModelParts::insertNamesOnlyAssignedColumns()
                                                         {false, true, true});
     QCOMPARE(insert.sql, QStringLiteral("INSERT INTO `t` (name, note) VALUES (:NEW_1, :NEW_2)"));
     QCOMPARE(paramNames(insert), (QStringList{"NEW_1=A", "NEW_2=NULL"}));
+    // Asked to return the row, it names every column of the result, assigned or not.
+    const RowStatement returning = builder.insertStatement({QVariant(), QStringLiteral("A"), QVariant()},
+                                                           {false, true, true}, true);
+    QCOMPARE(returning.sql,
+             QStringLiteral("INSERT INTO `t` (name, note) VALUES (:NEW_1, :NEW_2) RETURNING id, name, note"));
+    QCOMPARE(paramNames(returning), paramNames(insert));
     QVERIFY_THROWS_EXCEPTION(QuendraError, builder.insertStatement({QVariant(), QVariant(), QVariant()},
                                                                    {false, false, false}));
 }
