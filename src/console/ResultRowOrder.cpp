@@ -3,6 +3,7 @@
 #include "ui/CellValue.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -139,6 +140,7 @@ Key keyOf(const ResultRowStore::CellView &cell, FoldedTexts &texts, std::vector<
         key.number = double(cell.integer - QDate(1970, 1, 1).toJulianDay()) * 86400000.0;
         break;
     case ResultRowStore::Kind::Time:
+    case ResultRowStore::Kind::DateTime:
         key.category = Time;
         key.number = double(cell.integer);
         break;
@@ -165,15 +167,6 @@ Key keyOf(const ResultRowStore::CellView &cell, FoldedTexts &texts, std::vector<
     }
     }
     return key;
-}
-
-QString exactText(const ResultRowStore::CellView &cell)
-{
-    if (cell.kind == ResultRowStore::Kind::Text)
-        return cell.text.toString();
-    if (cell.kind == ResultRowStore::Kind::Boxed)
-        return cell.boxed->toString();
-    return QString();
 }
 
 } // namespace
@@ -266,9 +259,10 @@ std::vector<qsizetype> ResultRowOrder::sorted(const ResultRowStore &rows, int co
             const int c = QAnyStringView::compare(left.text, right.text);
             return c < 0 ? -1 : (c > 0 ? 1 : 0);
         }
-        if (left.kind != ResultRowStore::Kind::Boxed && right.kind != ResultRowStore::Kind::Boxed)
-            return 0; // the same number or date in the same form
-        const int c = exactText(left).compare(exactText(right));
+        if (left.kind == right.kind && left.kind != ResultRowStore::Kind::Boxed)
+            return 0; // the same number, date or time in the same form has the same text
+        // Different forms ("7" beside 7, a date beside a timestamp): the texts the grid compares.
+        const int c = rows.value(a.row, column).toString().compare(rows.value(b.row, column).toString());
         return c < 0 ? -1 : (c > 0 ? 1 : 0);
     };
     const bool descending = order == Qt::DescendingOrder;

@@ -1,6 +1,7 @@
 #include "console/ResultRowStore.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QTime>
 #include <algorithm>
 #include <cstring>
@@ -82,6 +83,15 @@ void ResultRowStore::store(RowRef ref, int column, const QVariant &value)
         cell.integer = date.toJulianDay();
         return;
     }
+    case QMetaType::QDateTime: {
+        // The drivers give timestamps in UTC, used as a plain wall clock.
+        const QDateTime stamp = *static_cast<const QDateTime *>(value.constData());
+        if (!stamp.isValid() || stamp.timeSpec() != Qt::UTC)
+            break;
+        cell.kind = Kind::DateTime;
+        cell.integer = stamp.toMSecsSinceEpoch();
+        return;
+    }
     case QMetaType::QTime: {
         const QTime time = *static_cast<const QTime *>(value.constData());
         if (!time.isValid())
@@ -143,6 +153,8 @@ QVariant ResultRowStore::toVariant(const Block &block, const Cell &cell) const
         return QVariant(QDate::fromJulianDay(cell.integer));
     case Kind::Time:
         return QVariant(QTime::fromMSecsSinceStartOfDay(int(cell.integer)));
+    case Kind::DateTime:
+        return QVariant(QDateTime::fromMSecsSinceEpoch(cell.integer, Qt::UTC));
     case Kind::Boxed:
         return block.boxed[cell.offset];
     }

@@ -8,9 +8,9 @@
 
 // The rows of a result set in memory, kept compact: the values of a block of
 // 100 rows lie in one array of 16-byte cells (integers, doubles, dates and
-// times in place; texts the cell points to, as Latin-1 when every character
+// times, timestamps in place; texts the cell points to, as Latin-1 when every character
 // fits in it, which most German texts do, else as UTF-16); only values of other
-// types (blobs, timestamps, ...) are kept as QVariant beside the block. Cells
+// types (blobs, ...) are kept as QVariant beside the block. Cells
 // and texts come from a ChunkArena, so loading many rows costs few page
 // faults and no allocation per value. A QVariant is made only when a value is
 // asked for. Rows are addressed through an index, so that inserting or removing a
@@ -25,12 +25,13 @@ public:
     static constexpr int BlockRows = 100;
 
     // How a cell holds its value.
-    enum class Kind : quint8 { Null, Int, LongLong, Double, Text, Date, Time, Boxed };
+    enum class Kind : quint8 { Null, Int, LongLong, Double, Text, Date, Time, DateTime, Boxed };
 
     // A cell seen without making a QVariant (for sorting).
     struct CellView {
         Kind kind = Kind::Null;
-        qint64 integer = 0;       // Int, LongLong; the Julian day of a Date; msecs of a Time
+        qint64 integer = 0;       // Int, LongLong; the Julian day of a Date; msecs of a Time;
+                                  // msecs since 1970 of a DateTime (UTC, used as a wall clock)
         double real = 0;          // Double
         QAnyStringView text;      // Text: Latin-1 or UTF-16
         const QVariant *boxed = nullptr; // Boxed

@@ -349,6 +349,9 @@ void TestResultSetModelParts::rowStoreGivesBackEveryValueExactly_data()
     QTest::newRow("date") << QVariant(QDate(1899, 12, 30));
     QTest::newRow("time") << QVariant(QTime(23, 59, 59, 999));
     QTest::newRow("timestamp") << QVariant(QDateTime(QDate(2003, 2, 1), QTime(4, 5, 6), Qt::UTC));
+    QTest::newRow("timestamp with milliseconds, before 1970")
+        << QVariant(QDateTime(QDate(1899, 12, 30), QTime(23, 59, 59, 999), Qt::UTC));
+    QTest::newRow("timestamp with an offset") << QVariant(QDateTime(QDate(2003, 2, 1), QTime(4, 5, 6), Qt::OffsetFromUTC, 3600));
     QTest::newRow("blob") << QVariant(QByteArray("\0\xff", 2));
     QTest::newRow("short") << QVariant::fromValue<short>(-7);
     // Texts larger than the store's first memory chunk, and than a quarter of its largest.
@@ -375,6 +378,10 @@ void TestResultSetModelParts::rowStoreGivesBackEveryValueExactly()
         QCOMPARE(back.typeId(), value.typeId());
         QCOMPARE(back.isValid(), value.isValid());
         QCOMPARE(back, value);
+        if (value.typeId() == QMetaType::QDateTime) {
+            QCOMPARE(back.toDateTime().timeSpec(), value.toDateTime().timeSpec());
+            QCOMPARE(back.toDateTime().offsetFromUtc(), value.toDateTime().offsetFromUtc());
+        }
         if (value.typeId() == QMetaType::QString)
             QCOMPARE(back.toString().isNull(), value.toString().isNull());
         QCOMPARE(store.value(row, 0).toString(), QStringLiteral("vorher %1").arg(row));
@@ -434,6 +441,13 @@ void TestResultSetModelParts::rowOrderIsTheGridsOrder_data()
     QTest::newRow("numbers, dates and times") << QVariantList{
         QVariant(3), QVariant(2.5), QVariant(Q_INT64_C(-4)), QVariant(QDate(2020, 1, 2)), QVariant(QDate(1999, 12, 31)),
         QVariant(QTime(12, 0)), QVariant(), QVariant(3.0), QVariant(QDate(2020, 1, 2)), QVariant(-0.5)};
+    QTest::newRow("timestamps beside dates at the same instant") << QVariantList{
+        QVariant(QDateTime(QDate(2020, 1, 2), QTime(0, 0), Qt::UTC)), QVariant(QDate(2020, 1, 2)),
+        QVariant(QDateTime(QDate(2020, 1, 1), QTime(23, 59, 59, 999), Qt::UTC)), QVariant(QTime(0, 0)),
+        QVariant(QDateTime(QDate(2020, 1, 2), QTime(0, 0), Qt::UTC)), QVariant(QDate(2020, 1, 1))};
+    QTest::newRow("numbers in several forms") << QVariantList{
+        QVariant(7), QStringLiteral("7"), QStringLiteral("007"), QVariant(7.0), QVariant(Q_INT64_C(7)),
+        QStringLiteral("7.0"), QVariant(-1), QStringLiteral("-1")};
     QTest::newRow("timestamps and blobs") << QVariantList{
         QVariant(QDateTime(QDate(2020, 1, 2), QTime(3, 4), Qt::UTC)), QVariant(QByteArray("beta")),
         QVariant(QDateTime(QDate(2019, 1, 2), QTime(3, 4), Qt::UTC)), QVariant(QByteArray("Alpha")),
