@@ -11,11 +11,6 @@
 
 namespace {
 
-std::size_t pageRounded(std::size_t bytes)
-{
-    return (bytes + LargeMemory::PageBytes - 1) / LargeMemory::PageBytes * LargeMemory::PageBytes;
-}
-
 // Makes the kernel give `memory` its pages now. Touching one byte of each
 // page does the same where the kernel cannot be asked.
 void populate(char *memory, std::size_t bytes)
@@ -110,9 +105,9 @@ void *ChunkArena::allocate(std::size_t bytes, std::size_t alignment)
     if (bytes > LargestChunkBytes / 4) {
         // A large piece gets a mapping of its own, in whole pages; the
         // current chunk stays current.
-        return addChunk(pageRounded(bytes));
+        return addChunk(LargeMemory::rounded(bytes));
     }
-    const std::size_t size = std::max(m_nextChunkBytes, pageRounded(bytes));
+    const std::size_t size = std::max(m_nextChunkBytes, LargeMemory::rounded(bytes));
     if (m_nextChunkBytes < LargestChunkBytes)
         m_nextChunkBytes *= 2;
     start = size == LargestChunkBytes ? addLargestChunk() : addChunk(size);

@@ -13,6 +13,12 @@ namespace LargeMemory {
 constexpr std::size_t HugePageBytes = std::size_t(2) << 20;
 constexpr std::size_t PageBytes = 4096;
 
+// `bytes` rounded up to whole pages of `unit` bytes.
+constexpr std::size_t rounded(std::size_t bytes, std::size_t unit = PageBytes)
+{
+    return (bytes + unit - 1) / unit * unit;
+}
+
 // Zeroed memory of `bytes` (a multiple of PageBytes); throws std::bad_alloc.
 void *map(std::size_t bytes);
 void unmap(void *memory, std::size_t bytes);
@@ -62,7 +68,7 @@ private:
     static bool isLarge(std::size_t bytes) { return bytes >= (std::size_t(1) << 20); }
     static std::size_t mappedBytes(std::size_t bytes)
     {
-        const std::size_t unit = bytes >= LargeMemory::HugePageBytes ? LargeMemory::HugePageBytes : LargeMemory::PageBytes;
-        return (bytes + unit - 1) / unit * unit;
+        return LargeMemory::rounded(bytes, bytes >= LargeMemory::HugePageBytes ? LargeMemory::HugePageBytes
+                                                                               : LargeMemory::PageBytes);
     }
 };
