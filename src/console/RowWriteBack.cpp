@@ -42,14 +42,12 @@ bool RowWriteBack::insertCanReturnRow() const
 
 std::vector<QVariant> RowWriteBack::insertRow(const std::vector<QVariant> &values, const std::vector<bool> &assigned)
 {
-    const RowStatementBuilder &statements = builder();
-    if (insertCanReturnRow()) {
-        std::vector<QVariant> stored;
-        run(statements.insertStatement(values, assigned, true), &stored);
-        if (stored.size() == values.size())
-            return stored;
-    }
-    run(statements.insertStatement(values, assigned));
+    const bool returning = insertCanReturnRow();
+    std::vector<QVariant> stored;
+    run(builder().insertStatement(values, assigned, returning), returning ? &stored : nullptr);
+    if (returning && stored.size() == values.size())
+        return stored;
+    // What was typed; the unassigned columns got the table's defaults, unknown here.
     std::vector<QVariant> written = values;
     for (std::size_t i = 0; i < written.size() && i < assigned.size(); ++i) {
         if (!assigned[i])
