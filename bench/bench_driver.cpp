@@ -12,6 +12,8 @@
 #include "db/firebird/FirebirdBackend.h"
 #include "db/mariadb/MariaDbBackend.h"
 
+#include "BenchMeasure.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -36,26 +38,9 @@
 
 namespace {
 
+using namespace BenchMeasure;
+
 // ---------------------------------------------------------------- measuring
-
-long statusKb(const char *key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const size_t keyLength = std::strlen(key);
-    while (std::getline(status, line)) {
-        if (line.compare(0, keyLength, key) == 0)
-            return std::strtol(line.c_str() + keyLength + 1, nullptr, 10);
-    }
-    return -1;
-}
-
-double processCpuMs()
-{
-    timespec ts {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
-}
 
 struct Figures {
     long long rows = 0;

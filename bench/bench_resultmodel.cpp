@@ -21,13 +21,13 @@
 #include "ui/CellValue.h"
 #include "ui/ColumnFilterProxyModel.h"
 
+#include "BenchMeasure.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSortFilterProxyModel>
 #include <QTemporaryDir>
-
-#include <sys/resource.h>
 
 #include <chrono>
 #include <ctime>
@@ -39,42 +39,12 @@
 
 namespace {
 
+using namespace BenchMeasure;
 using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-long statusKb(const char *key)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const size_t keyLength = std::strlen(key);
-    while (std::getline(status, line)) {
-        if (line.compare(0, keyLength, key) == 0)
-            return std::strtol(line.c_str() + keyLength + 1, nullptr, 10);
-    }
-    return -1;
-}
-
-double threadCpuMs()
-{
-    timespec ts {};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
-}
-
-long minorFaults()
-{
-    rusage usage {};
-    getrusage(RUSAGE_THREAD, &usage);
-    return usage.ru_minflt;
-}
-
-long rssKb()
-{
-    return statusKb("VmRSS:");
 }
 
 const QString Query = QStringLiteral("select ID, NAME, BETRAG, TAG, CODE from BENCH_RM");

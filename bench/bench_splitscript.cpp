@@ -7,6 +7,8 @@
 
 #include "console/ScriptSplitter.h"
 
+#include "BenchMeasure.h"
+
 #include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
@@ -17,6 +19,8 @@
 #include <ctime>
 
 namespace {
+
+using BenchMeasure::threadCpuMs;
 
 // Statements of about 100 characters as technicians write them: literals with
 // semicolons and doubled quotes, quoted names, CR LF line breaks, an
@@ -65,15 +69,6 @@ QString blockScript(qsizetype targetChars, const QString &unit)
     while (script.size() < targetChars)
         script += unit;
     return script;
-}
-
-// CPU time of this thread: on a machine busy with other work the wall clock
-// also counts the time the splitter waited for a core.
-double threadCpuMs()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
 struct Timing {
