@@ -3,10 +3,10 @@
 // rows the console holds after fetching everything). Prints one line per step.
 #include "console/ResultRowOrder.h"
 #include "console/ResultRowStore.h"
-#include "ui/ColumnFilter.h"
-#include "ui/ColumnFilterProxyModel.h"
-#include "ui/ColumnSummary.h"
-#include "ui/GroupingProxyModel.h"
+#include "models/ColumnFilter.h"
+#include "models/ColumnFilterProxyModel.h"
+#include "models/ColumnSummary.h"
+#include "models/GroupingProxyModel.h"
 
 #include <QAbstractTableModel>
 #include <QCoreApplication>

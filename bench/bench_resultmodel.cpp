@@ -18,8 +18,8 @@
 #include "db/SqlConnection.h"
 #include "db/SqlQuery.h"
 #include "db/firebird/FirebirdBackend.h"
-#include "ui/CellValue.h"
-#include "ui/ColumnFilterProxyModel.h"
+#include "models/CellValue.h"
+#include "models/ColumnFilterProxyModel.h"
 
 #include "BenchMeasure.h"
 

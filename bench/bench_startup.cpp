@@ -8,7 +8,7 @@
 // part of what is measured (it waits for the user).
 
 #include "app/TdmDaten.h"
-#include "app/TfmMain.h"
+#include "app/gui/TfmMain.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

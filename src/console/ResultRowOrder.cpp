@@ -1,6 +1,6 @@
 #include "console/ResultRowOrder.h"
 
-#include "ui/CellValue.h"
+#include "models/CellValue.h"
 
 #include <QDate>
 #include <QDateTime>

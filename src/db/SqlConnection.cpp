@@ -2,22 +2,12 @@
 
 #include "db/BackendNames.h"
 #include "db/SqlQuery.h"
+#include "db/firebird/FirebirdBackend.h"
+#include "db/mariadb/MariaDbBackend.h"
+#include "db/odbc/OdbcBackend.h"
 
 #include <QCoreApplication>
 #include <vector>
-
-#if __has_include("db/firebird/FirebirdBackend.h")
-#include "db/firebird/FirebirdBackend.h"
-#define QUENDRA_HAS_FIREBIRD 1
-#endif
-#if __has_include("db/mariadb/MariaDbBackend.h")
-#include "db/mariadb/MariaDbBackend.h"
-#define QUENDRA_HAS_MARIADB 1
-#endif
-#if __has_include("db/odbc/OdbcBackend.h")
-#include "db/odbc/OdbcBackend.h"
-#define QUENDRA_HAS_ODBC 1
-#endif
 
 namespace {
 
@@ -30,20 +20,13 @@ bool sameLibrary(const QString &a, const QString &b)
 
 std::shared_ptr<DriverBackend> BackendForLibrary(const QString &libraryName)
 {
-#ifdef QUENDRA_HAS_FIREBIRD
     if (sameLibrary(libraryName, BackendNames::FirebirdLibrary))
         return CreateFirebirdBackend();
-#endif
-#ifdef QUENDRA_HAS_MARIADB
     if (sameLibrary(libraryName, BackendNames::MariaDbLibrary))
         return CreateMariaDbBackend();
-#endif
-#ifdef QUENDRA_HAS_ODBC
     // One ODBC backend serves both kinds; it reads the library name from the settings.
     if (sameLibrary(libraryName, BackendNames::OdbcMssqlLibrary) || sameLibrary(libraryName, BackendNames::OdbcOracleLibrary))
         return CreateOdbcBackend();
-#endif
-    Q_UNUSED(libraryName);
     return nullptr;
 }
 

@@ -1,6 +1,6 @@
-#include "ui/CellValue.h"
+#include "models/CellValue.h"
 
-#include "ui/DisplayLocale.h"
+#include "models/DisplayLocale.h"
 
 #include <QDateTime>
 

@@ -1,6 +1,6 @@
-#include "ui/ColumnFilter.h"
+#include "models/ColumnFilter.h"
 
-#include "ui/CellValue.h"
+#include "models/CellValue.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
-#include "ui/ColumnFilterProxyModel.h"
+#include "models/ColumnFilterProxyModel.h"
 
-#include "ui/CellValue.h"
+#include "models/CellValue.h"
 
 #include <algorithm>
 

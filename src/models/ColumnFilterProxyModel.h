@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/CellValue.h"
-#include "ui/ColumnFilter.h"
+#include "models/CellValue.h"
+#include "models/ColumnFilter.h"
 
 #include <QHash>
 #include <QSet>

@@ -1,7 +1,7 @@
-#include "ui/ColumnSummary.h"
+#include "models/ColumnSummary.h"
 
-#include "ui/CellValue.h"
-#include "ui/DisplayLocale.h"
+#include "models/CellValue.h"
+#include "models/DisplayLocale.h"
 
 #include <QAbstractItemModel>
 #include <QCoreApplication>

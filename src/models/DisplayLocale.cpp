@@ -1,4 +1,4 @@
-#include "ui/DisplayLocale.h"
+#include "models/DisplayLocale.h"
 
 QLocale DisplayLocale()
 {

@@ -1,6 +1,6 @@
-#include "ui/GroupingProxyModel.h"
+#include "models/GroupingProxyModel.h"
 
-#include "ui/CellValue.h"
+#include "models/CellValue.h"
 
 #include <QCoreApplication>
 #include <QHash>

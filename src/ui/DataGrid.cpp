@@ -1,11 +1,11 @@
 #include "ui/DataGrid.h"
 
-#include "ui/ColumnFilterProxyModel.h"
+#include "models/ColumnFilterProxyModel.h"
 #include "ui/GridFooter.h"
 #include "ui/GridGroupPanel.h"
 #include "ui/GridHeaderView.h"
 #include "ui/GridItemDelegate.h"
-#include "ui/GroupingProxyModel.h"
+#include "models/GroupingProxyModel.h"
 
 #include <QHeaderView>
 #include <QHash>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/ColumnFilter.h"
+#include "models/ColumnFilter.h"
 #include "ui/GridColumn.h"
 #include "ui/GridFilterPopup.h"
 #include "ui/GridPrintData.h"

@@ -1,10 +1,10 @@
 // DataGrid: keyboard, the cursor, check boxes, editing in place and incremental search.
 #include "ui/DataGrid.h"
 
-#include "ui/ColumnFilterProxyModel.h"
+#include "models/ColumnFilterProxyModel.h"
 #include "ui/GridHeaderView.h"
 #include "ui/GridItemDelegate.h"
-#include "ui/GroupingProxyModel.h"
+#include "models/GroupingProxyModel.h"
 
 #include <QApplication>
 #include <QHeaderView>

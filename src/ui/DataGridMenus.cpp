@@ -1,7 +1,7 @@
 // DataGrid: the header's and the footer's context menus.
 #include "ui/DataGrid.h"
 
-#include "ui/ColumnFilterProxyModel.h"
+#include "models/ColumnFilterProxyModel.h"
 #include "ui/GridFooter.h"
 #include "ui/GridHeaderView.h"
 

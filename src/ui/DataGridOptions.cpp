@@ -1,13 +1,13 @@
 // DataGrid: grid mode, the option switches, sorting, grouping, filters and the footer.
 #include "ui/DataGrid.h"
 
-#include "ui/ColumnFilterProxyModel.h"
+#include "models/ColumnFilterProxyModel.h"
 #include "ui/GridFilterDialog.h"
 #include "ui/GridFilterPopup.h"
 #include "ui/GridFooter.h"
 #include "ui/GridGroupPanel.h"
 #include "ui/GridHeaderView.h"
-#include "ui/GroupingProxyModel.h"
+#include "models/GroupingProxyModel.h"
 
 #include <QHeaderView>
 

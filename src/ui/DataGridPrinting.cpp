@@ -1,10 +1,10 @@
 // DataGrid: the grid as shown, handed to the printer.
 #include "ui/DataGrid.h"
 
-#include "ui/ColumnFilterProxyModel.h"
+#include "models/ColumnFilterProxyModel.h"
 #include "ui/GridItemDelegate.h"
 #include "ui/GridPrinter.h"
-#include "ui/GroupingProxyModel.h"
+#include "models/GroupingProxyModel.h"
 
 #include <QHeaderView>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/ColumnSummary.h"
+#include "models/ColumnSummary.h"
 
 #include <QString>
 #include <QVariant>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/ColumnFilter.h"
+#include "models/ColumnFilter.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
 #include "ui/GridFilterPopup.h"
 
-#include "ui/ColumnFilter.h"
+#include "models/ColumnFilter.h"
 
 #include <QListWidget>
 #include <QVBoxLayout>

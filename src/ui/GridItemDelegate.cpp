@@ -1,6 +1,6 @@
 #include "ui/GridItemDelegate.h"
 
-#include "ui/GroupingProxyModel.h"
+#include "models/GroupingProxyModel.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "common/ProgressBarWindow.h"
+#include "ui/ProgressBarWindow.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
-#include "common/ProgressWindow.h"
+#include "ui/ProgressWindow.h"
 
-#include "common/ProgressBarWindow.h"
+#include "ui/ProgressBarWindow.h"
 #include "common/TickCount.h"
-#include "common/WaitMessageWindow.h"
+#include "ui/WaitMessageWindow.h"
 
 #include <QPointer>
 

@@ -1,4 +1,4 @@
-#include "common/WaitMessageWindow.h"
+#include "ui/WaitMessageWindow.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 #include "db/SqlConnection.h"
 #include "db/SqlParams.h"
 #include "db/SqlQuery.h"
-#include "support_recordingdriver.h"
+#include "support/RecordingDriver.h"
 
 #include <QtTest>
 
@@ -294,17 +294,11 @@ void TstDriverLayer::backendForLibrary_data()
 {
     QTest::addColumn<QString>("library");
     QTest::addColumn<bool>("served");
-#if __has_include("db/firebird/FirebirdBackend.h")
     QTest::newRow("firebird") << BackendNames::FirebirdLibrary << true;
     QTest::newRow("firebird in capitals") << BackendNames::FirebirdLibrary.toUpper() << true;
-#endif
-#if __has_include("db/mariadb/MariaDbBackend.h")
     QTest::newRow("mariadb") << BackendNames::MariaDbLibrary << true;
-#endif
-#if __has_include("db/odbc/OdbcBackend.h")
     QTest::newRow("odbc for sql server") << BackendNames::OdbcMssqlLibrary << true;
     QTest::newRow("odbc for oracle") << BackendNames::OdbcOracleLibrary << true;
-#endif
     QTest::newRow("client library is no driver") << BackendNames::FirebirdClient << false;
     QTest::newRow("empty") << QString() << false;
     QTest::newRow("prefix only") << QStringLiteral("quendra-") << false;

@@ -1,6 +1,6 @@
-#include "app/MainGeneratorTab.h"
+#include "app/gui/MainGeneratorTab.h"
 
-#include "app/TabButton.h"
+#include "app/gui/TabButton.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

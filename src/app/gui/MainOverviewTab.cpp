@@ -1,6 +1,6 @@
-#include "app/MainOverviewTab.h"
+#include "app/gui/MainOverviewTab.h"
 
-#include "app/TabButton.h"
+#include "app/gui/TabButton.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

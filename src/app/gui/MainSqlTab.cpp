@@ -1,6 +1,6 @@
-#include "app/MainSqlTab.h"
+#include "app/gui/MainSqlTab.h"
 
-#include "app/TabButton.h"
+#include "app/gui/TabButton.h"
 
 #include <QCheckBox>
 #include <QFontDatabase>

@@ -1,4 +1,4 @@
-#include "app/TfmPassword.h"
+#include "app/gui/TfmPassword.h"
 
 #include "app/StartupGate.h"
 #include "app/StartupPassword.h"

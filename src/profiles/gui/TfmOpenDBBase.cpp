@@ -1,4 +1,4 @@
-#include "profiles/TfmOpenDBBase.h"
+#include "profiles/gui/TfmOpenDBBase.h"
 
 #include "common/Error.h"
 #include "common/IniFile.h"

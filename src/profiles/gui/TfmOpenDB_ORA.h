@@ -1,6 +1,6 @@
 #pragma once
 
-#include "profiles/TfmOpenDBBase.h"
+#include "profiles/gui/TfmOpenDBBase.h"
 
 #include <QCoreApplication>
 

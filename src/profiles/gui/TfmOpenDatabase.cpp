@@ -1,4 +1,4 @@
-#include "profiles/TfmOpenDatabase.h"
+#include "profiles/gui/TfmOpenDatabase.h"
 
 #include "common/Error.h"
 #include "db/DbError.h"
