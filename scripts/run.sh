@@ -5,7 +5,11 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 "$top/scripts/install-deps.sh"
-"$top/scripts/build.sh" "$top/build/release" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUENDRA_BENCH=OFF
+# Builds only what it starts: the program and quendra-batch (the "release"
+# preset of CMakePresets.json), not the tests and benchmarks.
+cd "$top"
+cmake --preset release
+cmake --build --preset release
 
 demo="$top/build/release/demo"
 "$top/scripts/create-demo-db.sh" "$demo"

@@ -7,7 +7,11 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build/test"
 
 "$top/scripts/install-deps.sh"
-"$top/scripts/build.sh" "$build" -DCMAKE_BUILD_TYPE=Debug -DQUENDRA_SANITIZE=ON -DQUENDRA_WERROR=ON
+# The "ci" preset of CMakePresets.json: Debug, QUENDRA_SANITIZE=ON,
+# QUENDRA_WERROR=ON, everything (tests and benchmarks) into build/test.
+cd "$top"
+cmake --preset ci
+cmake --build --preset ci -j "$(nproc)"
 
 mysql_dir=$(mktemp -d /tmp/quendra-mariadb.XXXXXX)
 cleanup() { "$top/scripts/mariadb-test-server.sh" stop "$mysql_dir" || true; rm -rf "$mysql_dir"; }
@@ -15,6 +19,8 @@ trap cleanup EXIT
 "$top/scripts/mariadb-test-server.sh" start "$mysql_dir"
 # shellcheck disable=SC1091
 source "$mysql_dir/env"
+# The server runs: a MariaDB test program that skipped all its tests fails.
+export QUENDRA_TEST_SERVER_STARTED=1
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}

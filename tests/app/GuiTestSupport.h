@@ -7,6 +7,8 @@
 #include "db/SqlConnection.h"
 #include "db/firebird/FirebirdBackend.h"
 #include "profiles/ConnectionProfile.h"
+#include "support/MariaDbTestServer.h"
+#include "support/gui/ModalAnswers.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -23,20 +25,7 @@ namespace GuiTestSupport {
 // Polls (from the event loop the modal dialog runs) for the active modal
 // widget and hands it to `handler` until the handler accepts it (returns true).
 // A test that expects no dialog deletes the returned poller when done.
-inline QPointer<QTimer> whenModal(const std::function<bool(QWidget *)> &handler)
-{
-    auto *timer = new QTimer(qApp);
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, handler] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (modal && handler(modal)) {
-            timer->stop();
-            timer->deleteLater();
-        }
-    });
-    timer->start();
-    return timer;
-}
+using ModalAnswers::whenModal;
 
 // Answers the next message box with OK and records its text.
 struct MessageBoxAnswer {
@@ -76,18 +65,13 @@ inline void createFirebirdDatabase(const QString &path, const QStringList &state
 // Whether the MariaDB test server's variables are set.
 inline bool mariaDbConfigured()
 {
-    return !qEnvironmentVariable("QUENDRA_TEST_MYSQL_HOST").isEmpty()
-        && !qEnvironmentVariable("QUENDRA_TEST_MYSQL_PORT").isEmpty();
+    return MariaDbTestServer::configured();
 }
 
 // The connection text of the MariaDB test server for the MySQL kind.
 inline QString mariaDbConnectionText()
 {
-    return qEnvironmentVariable("QUENDRA_TEST_MYSQL_HOST") + QLatin1Char(':')
-        + qEnvironmentVariable("QUENDRA_TEST_MYSQL_PORT") + QLatin1Char(';')
-        + qEnvironmentVariable("QUENDRA_TEST_MYSQL_DATABASE") + QLatin1Char(';')
-        + qEnvironmentVariable("QUENDRA_TEST_MYSQL_USER") + QLatin1Char(';')
-        + qEnvironmentVariable("QUENDRA_TEST_MYSQL_PASSWORD");
+    return MariaDbTestServer::connectionText();
 }
 
 } // namespace GuiTestSupport

@@ -1,14 +1,15 @@
 #include "app/GuiTestSupport.h"
-#include "app/MainGeneratorTab.h"
-#include "app/MainOverviewTab.h"
-#include "app/MainSqlTab.h"
+#include "support/FirebirdTestFolder.h"
+#include "app/gui/MainGeneratorTab.h"
+#include "app/gui/MainOverviewTab.h"
+#include "app/gui/MainSqlTab.h"
 #include "app/TdmDaten.h"
-#include "app/TfmMain.h"
+#include "app/gui/TfmMain.h"
 #include "common/IniFile.h"
 #include "exchange/CustomDataAccess.h"
 #include "db/DatabaseKind.h"
-#include "profiles/TfmOpenDB_IB.h"
-#include "profiles/TfmOpenDB_MySQL.h"
+#include "profiles/gui/TfmOpenDB_IB.h"
+#include "profiles/gui/TfmOpenDB_MySQL.h"
 
 #include <QLineEdit>
 #include <QMenuBar>
@@ -70,7 +71,7 @@ void TstGuiMainWindow::initTestCase()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     // A private lock folder, so that the embedded engine never meets another user's.
-    qputenv("FIREBIRD_LOCK", QFile::encodeName(m_dir->filePath(QStringLiteral("lock"))));
+    QVERIFY(FirebirdTestFolder::useLockFolderIn(m_dir->path()));
     m_kunden = m_dir->filePath(QStringLiteral("kunden.fdb"));
     m_lager = m_dir->filePath(QStringLiteral("lager.fdb"));
     GuiTestSupport::createFirebirdDatabase(

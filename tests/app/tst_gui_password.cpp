@@ -1,4 +1,4 @@
-#include "app/TfmPassword.h"
+#include "app/gui/TfmPassword.h"
 
 #include <QApplication>
 #include <QFile>

@@ -3,7 +3,8 @@
 // Helpers of the black-box tests of the data commands: running
 // quendra-batch, reading and writing files.
 
-#include <QFile>
+#include "support/TestFiles.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -29,19 +30,8 @@ inline BatchRun runBatch(const QStringList &args)
     return run;
 }
 
-inline QByteArray readBytes(const QString &fileName)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
-
-inline bool writeBytes(const QString &fileName, const QByteArray &bytes)
-{
-    QFile file(fileName);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
+using TestFiles::readBytes;
+using TestFiles::writeBytes;
 
 // The run's exit code and standard error, for failure messages.
 inline QByteArray describe(const BatchRun &run)

@@ -1,4 +1,5 @@
 #include "BatchDataSupport.h"
+#include "support/FirebirdTestFolder.h"
 #include "common/FileUtils.h"
 #include "db/Catalogue.h"
 #include "db/SqlConnection.h"
@@ -85,9 +86,8 @@ const QByteArray ArtikelHeader = QByteArray("NR;CODE;D;TS;F;NAME\r\n");
 void TestBatchData::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("lock")));
     // The child processes inherit the private lock folder.
-    qputenv("FIREBIRD_LOCK", QFile::encodeName(m_dir.filePath(QStringLiteral("lock"))));
+    QVERIFY(FirebirdTestFolder::useLockFolderIn(m_dir.path()));
     m_database = m_dir.filePath(QStringLiteral("batch.fdb"));
     CreateFirebirdDatabase(m_database, QStringLiteral("WIN1252"));
     execute({

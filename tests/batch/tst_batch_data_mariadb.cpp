@@ -1,4 +1,5 @@
 #include "BatchDataSupport.h"
+#include "support/MariaDbTestServer.h"
 #include "db/SqlConnection.h"
 #include "profiles/ConnectionProfile.h"
 
@@ -36,6 +37,7 @@ private:
     void execute(const QString &database, const QStringList &statements);
 
     QString m_database;
+    std::unique_ptr<MariaDbTestServer::ScratchDatabase> m_scratch;
     QTemporaryDir m_dir;
 };
 
@@ -66,14 +68,10 @@ void TestBatchDataMariaDb::execute(const QString &database, const QStringList &s
 
 void TestBatchDataMariaDb::initTestCase()
 {
-    if (qEnvironmentVariable("QUENDRA_TEST_MYSQL_HOST").isEmpty() || qEnvironmentVariable("QUENDRA_TEST_MYSQL_PORT").isEmpty())
-        QSKIP("Kein MariaDB-Testserver: QUENDRA_TEST_MYSQL_HOST und QUENDRA_TEST_MYSQL_PORT sind nicht gesetzt "
-              "(scripts/mariadb-test-server.sh start DIR; source DIR/env).");
+    QUENDRA_SKIP_WITHOUT_MARIADB();
     QVERIFY(m_dir.isValid());
-    m_database = QStringLiteral("quendra_batch_%1").arg(QCoreApplication::applicationPid());
-    execute(qEnvironmentVariable("QUENDRA_TEST_MYSQL_DATABASE"),
-            {QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_database),
-             QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4").arg(m_database)});
+    m_scratch = std::make_unique<MariaDbTestServer::ScratchDatabase>(QStringLiteral("batch"));
+    m_database = m_scratch->name();
     execute(m_database, {
         QStringLiteral("CREATE TABLE artikel (nr INT NOT NULL PRIMARY KEY, code VARCHAR(10), preis DOUBLE, "
                        "name VARCHAR(40))"),
@@ -85,9 +83,7 @@ void TestBatchDataMariaDb::initTestCase()
 
 void TestBatchDataMariaDb::cleanupTestCase()
 {
-    if (!m_database.isEmpty())
-        execute(qEnvironmentVariable("QUENDRA_TEST_MYSQL_DATABASE"),
-                {QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_database)});
+    m_scratch.reset();
 }
 
 void TestBatchDataMariaDb::tablesListsLowerAndMixedCase()

@@ -9,6 +9,8 @@
 #include "db/DbError.h"
 #include "db/SqlConnection.h"
 #include "db/firebird/FirebirdBackend.h"
+#include "support/FirebirdTestFolder.h"
+#include "support/MariaDbTestServer.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,27 +25,12 @@ namespace ResultSetTest {
 
 enum class Backend { Firebird, MariaDb };
 
-inline bool mariaDbConfigured()
-{
-    return !qEnvironmentVariable("QUENDRA_TEST_MYSQL_HOST").isEmpty()
-        && !qEnvironmentVariable("QUENDRA_TEST_MYSQL_PORT").isEmpty();
-}
-
 // The rows of a test case's global data: every test runs on both databases.
 inline void addBackendRows()
 {
     QTest::addColumn<Backend>("backend");
     QTest::newRow("firebird") << Backend::Firebird;
     QTest::newRow("mariadb") << Backend::MariaDb;
-}
-
-// Firebird's lock files go into a folder of the test's own.
-inline bool useFirebirdLockFolderIn(const QString &folder)
-{
-    if (!QDir(folder).mkpath(QStringLiteral("lock")))
-        return false;
-    qputenv("FIREBIRD_LOCK", QFile::encodeName(QDir(folder).filePath(QStringLiteral("lock"))));
-    return true;
 }
 
 inline TConnectionSettings firebirdSettings(const QString &path)
@@ -62,17 +49,7 @@ inline TConnectionSettings firebirdSettings(const QString &path)
 
 inline TConnectionSettings mariaDbSettings(const QString &database)
 {
-    TConnectionSettings settings;
-    settings.driverName = QStringLiteral("OpenMySQL50");
-    settings.libraryName = BackendNames::MariaDbLibrary;
-    settings.vendorLib = BackendNames::MariaDbClient;
-    settings.params.setValue(QStringLiteral("DriverName"), QStringLiteral("OpenMySQL50"));
-    settings.params.setValue(QStringLiteral("HostName"), qEnvironmentVariable("QUENDRA_TEST_MYSQL_HOST") + u':'
-                                                             + qEnvironmentVariable("QUENDRA_TEST_MYSQL_PORT"));
-    settings.params.setValue(QStringLiteral("Database"), database);
-    settings.params.setValue(QStringLiteral("User_Name"), qEnvironmentVariable("QUENDRA_TEST_MYSQL_USER"));
-    settings.params.setValue(QStringLiteral("Password"), qEnvironmentVariable("QUENDRA_TEST_MYSQL_PASSWORD"));
-    return settings;
+    return MariaDbTestServer::settings(database);
 }
 
 // One fresh database of a backend.
@@ -88,27 +65,8 @@ public:
             m_settings = firebirdSettings(path);
             return;
         }
-        m_database = QStringLiteral("quendra_rs_%1_%2").arg(QCoreApplication::applicationPid()).arg(number);
-        SqlConnection admin;
-        admin.settings() = mariaDbSettings(qEnvironmentVariable("QUENDRA_TEST_MYSQL_DATABASE"));
-        admin.open();
-        admin.executeDirect(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_database));
-        admin.executeDirect(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4").arg(m_database));
-        m_settings = mariaDbSettings(m_database);
-    }
-
-    ~TestDatabase()
-    {
-        if (m_database.isEmpty())
-            return;
-        try {
-            SqlConnection admin;
-            admin.settings() = mariaDbSettings(qEnvironmentVariable("QUENDRA_TEST_MYSQL_DATABASE"));
-            admin.open();
-            admin.executeDirect(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_database));
-        } catch (const DbError &) {
-            // A database left behind on the private test server does no harm.
-        }
+        m_scratch = std::make_unique<MariaDbTestServer::ScratchDatabase>(QStringLiteral("rs"), number);
+        m_settings = mariaDbSettings(m_scratch->name());
     }
 
     Backend backend() const { return m_backend; }
@@ -150,7 +108,7 @@ public:
 private:
     Backend m_backend;
     TConnectionSettings m_settings;
-    QString m_database;
+    std::unique_ptr<MariaDbTestServer::ScratchDatabase> m_scratch;   // MariaDB only
 };
 
 // The first column of every row of a query, in order.

@@ -8,7 +8,7 @@
 #include "console/ResultRowStore.h"
 #include "console/RowStatementBuilder.h"
 #include "common/Error.h"
-#include "ui/CellValue.h"
+#include "models/CellValue.h"
 
 #include <QtTest>
 

@@ -5,6 +5,7 @@
 // catching the error a call raises.
 
 #include "db/Driver.h"
+#include "support/MariaDbTestServer.h"
 
 #include <QString>
 #include <QVariantList>
@@ -26,7 +27,7 @@ inline QString serverVariable(const char *name)
 // Whether the test command started a MariaDB server (QUENDRA_TEST_MYSQL_*).
 inline bool serverConfigured()
 {
-    return !serverVariable("QUENDRA_TEST_MYSQL_HOST").isEmpty() && !serverVariable("QUENDRA_TEST_MYSQL_PORT").isEmpty();
+    return MariaDbTestServer::configured();
 }
 
 // The first field of the first row, or an invalid QVariant when there is no row.

@@ -3,7 +3,7 @@
 #include "db/ConnectionSetup.h"
 #include "db/ParamSetters.h"
 #include "db/SqlConnection.h"
-#include "support_recordingdriver.h"
+#include "support/RecordingDriver.h"
 
 #include <QtTest>
 #include <cmath>

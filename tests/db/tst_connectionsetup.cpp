@@ -5,7 +5,7 @@
 #include "db/ConnectionSetup.h"
 #include "db/DefaultConnection.h"
 #include "db/SqlConnection.h"
-#include "support_recordingdriver.h"
+#include "support/RecordingDriver.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,6 +2,7 @@
 // failures, statements, cursors that stream, transactions, the table list and
 // the lifetime of handles.
 #include "db/BackendNames.h"
+#include "support/FirebirdTestFolder.h"
 #include "db/DbError.h"
 #include "db/Driver.h"
 #include "db/firebird/FirebirdBackend.h"
@@ -129,8 +130,7 @@ private:
 void TestFirebirdConnection::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("lock")));
-    qputenv("FIREBIRD_LOCK", QFile::encodeName(m_dir.filePath(QStringLiteral("lock"))));
+    QVERIFY(FirebirdTestFolder::useLockFolderIn(m_dir.path()));
 }
 
 void TestFirebirdConnection::init()

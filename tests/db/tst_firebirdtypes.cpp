@@ -2,6 +2,7 @@
 // database and read back: no digit, byte or character may change. Also the
 // field descriptions and the character sets of database and connection.
 #include "db/BackendNames.h"
+#include "support/FirebirdTestFolder.h"
 #include "db/DbError.h"
 #include "db/Driver.h"
 #include "db/firebird/FirebirdBackend.h"
@@ -149,8 +150,7 @@ void TestFirebirdTypes::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     // A private lock folder: the tests need no shared /tmp/firebird.
-    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("lock")));
-    qputenv("FIREBIRD_LOCK", QFile::encodeName(m_dir.filePath(QStringLiteral("lock"))));
+    QVERIFY(FirebirdTestFolder::useLockFolderIn(m_dir.path()));
 
     m_db = connectTo(createDatabase(QStringLiteral("types.fdb"), QStringLiteral("WIN1252")));
     m_db->executeDirect(QStringLiteral(

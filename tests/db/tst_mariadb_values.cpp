@@ -126,21 +126,16 @@ private slots:
 
 private:
     QString m_database;
+    std::unique_ptr<MariaDbTestServer::ScratchDatabase> m_scratch;
     std::unique_ptr<DriverConnection> m_connection;
     int m_tableNumber = 0;
 };
 
 void TestMariaDbValues::initTestCase()
 {
-    if (!serverConfigured())
-        QSKIP("Kein MariaDB-Testserver: QUENDRA_TEST_MYSQL_HOST und QUENDRA_TEST_MYSQL_PORT sind nicht gesetzt "
-              "(scripts/mariadb-test-server.sh start DIR; source DIR/env).");
-    m_database = QStringLiteral("quendra_h_values_%1").arg(QCoreApplication::applicationPid());
-    {
-        std::unique_ptr<DriverConnection> admin = connectTo(serverVariable("QUENDRA_TEST_MYSQL_DATABASE"));
-        admin->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_database));
-        admin->executeDirect(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4").arg(m_database));
-    }
+    QUENDRA_SKIP_WITHOUT_MARIADB();
+    m_scratch = std::make_unique<MariaDbTestServer::ScratchDatabase>(QStringLiteral("h_values"));
+    m_database = m_scratch->name();
     m_connection = connectTo(m_database);
 }
 
@@ -149,8 +144,7 @@ void TestMariaDbValues::cleanupTestCase()
     if (m_database.isEmpty())
         return;
     m_connection.reset();
-    std::unique_ptr<DriverConnection> admin = connectTo(serverVariable("QUENDRA_TEST_MYSQL_DATABASE"));
-    admin->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_database));
+    m_scratch.reset();
 }
 
 void TestMariaDbValues::roundTrip_data()

@@ -113,20 +113,15 @@ private:
                                            std::unique_ptr<DriverStatement> &statement);
 
     QString m_database;
+    std::unique_ptr<MariaDbTestServer::ScratchDatabase> m_scratch;
     std::unique_ptr<DriverConnection> m_connection;
 };
 
 void TestOdbc::initTestCase()
 {
-    if (!serverConfigured())
-        QSKIP("Kein MariaDB-Testserver: QUENDRA_TEST_MYSQL_HOST und QUENDRA_TEST_MYSQL_PORT sind nicht gesetzt "
-              "(scripts/mariadb-test-server.sh start DIR; source DIR/env).");
-    m_database = QStringLiteral("quendra_i_odbc_%1").arg(QCoreApplication::applicationPid());
-    {
-        std::unique_ptr<DriverConnection> admin = connectTo(serverVariable("QUENDRA_TEST_MYSQL_DATABASE"));
-        admin->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_database));
-        admin->executeDirect(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4").arg(m_database));
-    }
+    QUENDRA_SKIP_WITHOUT_MARIADB();
+    m_scratch = std::make_unique<MariaDbTestServer::ScratchDatabase>(QStringLiteral("i_odbc"));
+    m_database = m_scratch->name();
     m_connection = connectTo(m_database);
 }
 
@@ -135,8 +130,7 @@ void TestOdbc::cleanupTestCase()
     if (m_database.isEmpty())
         return;
     m_connection.reset();
-    std::unique_ptr<DriverConnection> admin = connectTo(serverVariable("QUENDRA_TEST_MYSQL_DATABASE"));
-    admin->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_database));
+    m_scratch.reset();
 }
 
 std::unique_ptr<DriverCursor> TestOdbc::openRows(DriverConnection &connection, ReadPath path, const QString &query,

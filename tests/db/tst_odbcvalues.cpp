@@ -132,22 +132,16 @@ private:
     std::unique_ptr<DriverCursor> open(ReadPath path, const QString &query, std::unique_ptr<DriverStatement> &statement);
 
     QString m_database;
+    std::unique_ptr<MariaDbTestServer::ScratchDatabase> m_scratch;
     std::unique_ptr<DriverConnection> m_connection;
     int m_tableNumber = 0;
 };
 
 void TestOdbcValues::initTestCase()
 {
-    if (serverVariable("QUENDRA_TEST_MYSQL_HOST").isEmpty() || serverVariable("QUENDRA_TEST_MYSQL_PORT").isEmpty())
-        QSKIP("Kein MariaDB-Testserver: QUENDRA_TEST_MYSQL_HOST und QUENDRA_TEST_MYSQL_PORT sind nicht gesetzt "
-              "(scripts/mariadb-test-server.sh start DIR; source DIR/env).");
-    m_database = QStringLiteral("quendra_i_values_%1").arg(QCoreApplication::applicationPid());
-    {
-        std::unique_ptr<DriverConnection> admin =
-            CreateOdbcBackend()->connect(serverSettings(serverVariable("QUENDRA_TEST_MYSQL_DATABASE")));
-        admin->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_database));
-        admin->executeDirect(QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4").arg(m_database));
-    }
+    QUENDRA_SKIP_WITHOUT_MARIADB();
+    m_scratch = std::make_unique<MariaDbTestServer::ScratchDatabase>(QStringLiteral("i_values"));
+    m_database = m_scratch->name();
     m_connection = CreateOdbcBackend()->connect(serverSettings(m_database));
 }
 
@@ -156,9 +150,7 @@ void TestOdbcValues::cleanupTestCase()
     if (m_database.isEmpty())
         return;
     m_connection.reset();
-    std::unique_ptr<DriverConnection> admin =
-        CreateOdbcBackend()->connect(serverSettings(serverVariable("QUENDRA_TEST_MYSQL_DATABASE")));
-    admin->executeDirect(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_database));
+    m_scratch.reset();
 }
 
 std::unique_ptr<DriverCursor> TestOdbcValues::open(ReadPath path, const QString &query,

@@ -11,6 +11,8 @@
 #include "db/SqlConnection.h"
 #include "db/SqlQuery.h"
 #include "db/firebird/FirebirdBackend.h"
+#include "support/MariaDbTestServer.h"
+#include "support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -34,12 +36,6 @@ inline void openFirebird(SqlConnection &connection, const QString &path, const Q
     connection.open();
 }
 
-inline bool mariaDbConfigured()
-{
-    return !qEnvironmentVariable("QUENDRA_TEST_MYSQL_HOST").isEmpty()
-        && !qEnvironmentVariable("QUENDRA_TEST_MYSQL_PORT").isEmpty();
-}
-
 // Opens `connection` as the MySQL kind on `database` of the test server
 // (the server's own database when empty).
 inline void openMariaDb(SqlConnection &connection, const QString &database = QString())
@@ -57,27 +53,9 @@ inline QByteArray cp1252(const QString &text)
     return Windows1252::encodeOrThrow(text);
 }
 
-inline QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<missing: ") + path.toUtf8() + '>';
-    return file.readAll();
-}
-
-inline bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-// Every entry of a folder, hidden ones included (temporary files show up here).
-inline QStringList entriesOf(const QString &folder)
-{
-    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    names.sort();
-    return names;
-}
+using TestFiles::entriesOf;
+using TestFiles::readBytes;
+using TestFiles::writeBytes;
 
 // The rows of a query as values, in the forms of the driver layer.
 inline QList<QVariantList> rowsOf(SqlConnection &connection, const QString &statement)

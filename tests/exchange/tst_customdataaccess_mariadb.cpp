@@ -77,6 +77,7 @@ private:
     QString folder() const { return m_dir->path() + u'/'; }
 
     QString m_database;
+    std::unique_ptr<MariaDbTestServer::ScratchDatabase> m_scratch;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<SqlConnection> m_connection;
     std::unique_ptr<TCustomDataAccess> m_access;
@@ -84,25 +85,18 @@ private:
 
 void TestCustomDataAccessMariaDb::initTestCase()
 {
-    if (!mariaDbConfigured())
-        QSKIP("Kein MariaDB-Testserver: QUENDRA_TEST_MYSQL_HOST und QUENDRA_TEST_MYSQL_PORT sind nicht gesetzt "
-              "(scripts/mariadb-test-server.sh start DIR; source DIR/env).");
-    m_database = QStringLiteral("quendra_transfer_%1").arg(QCoreApplication::applicationPid());
+    QUENDRA_SKIP_WITHOUT_MARIADB();
+    m_scratch = std::make_unique<MariaDbTestServer::ScratchDatabase>(QStringLiteral("transfer"));
+    m_database = m_scratch->name();
     SqlConnection admin;
     openMariaDb(admin);
-    exec(admin, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_database));
-    exec(admin, QStringLiteral("CREATE DATABASE %1 CHARACTER SET utf8mb4").arg(m_database));
     // The case tests need the server's default on Linux.
     QCOMPARE(rowsOf(admin, QStringLiteral("select @@lower_case_table_names")).front().front().toInt(), 0);
 }
 
 void TestCustomDataAccessMariaDb::cleanupTestCase()
 {
-    if (m_database.isEmpty())
-        return;
-    SqlConnection admin;
-    openMariaDb(admin);
-    exec(admin, QStringLiteral("DROP DATABASE IF EXISTS %1").arg(m_database));
+    m_scratch.reset();
 }
 
 void TestCustomDataAccessMariaDb::init()

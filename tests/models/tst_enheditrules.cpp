@@ -1,4 +1,4 @@
-#include "ui/EnhEditRules.h"
+#include "models/EnhEditRules.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 #include "app/GuiTestSupport.h"
 #include "db/SqlConnection.h"
 #include "profiles/ProfileKey.h"
-#include "profiles/TfmOpenDatabase.h"
+#include "profiles/gui/TfmOpenDatabase.h"
 
 #include <QLabel>
 #include <QPushButton>

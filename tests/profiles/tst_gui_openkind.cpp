@@ -1,10 +1,10 @@
 #include "app/GuiTestSupport.h"
 #include "common/IniFile.h"
 #include "profiles/ProfileKey.h"
-#include "profiles/TfmOpenDB_IB.h"
-#include "profiles/TfmOpenDB_MSSQL.h"
-#include "profiles/TfmOpenDB_MySQL.h"
-#include "profiles/TfmOpenDB_ORA.h"
+#include "profiles/gui/TfmOpenDB_IB.h"
+#include "profiles/gui/TfmOpenDB_MSSQL.h"
+#include "profiles/gui/TfmOpenDB_MySQL.h"
+#include "profiles/gui/TfmOpenDB_ORA.h"
 
 #include <QLabel>
 #include <QLineEdit>

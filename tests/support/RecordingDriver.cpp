@@ -1,4 +1,4 @@
-#include "support_recordingdriver.h"
+#include "support/RecordingDriver.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -3,8 +3,8 @@
 #include "GridTestModel.h"
 #include "GridTestSupport.h"
 
-#include "ui/CellValue.h"
-#include "ui/ColumnFilterProxyModel.h"
+#include "models/CellValue.h"
+#include "models/ColumnFilterProxyModel.h"
 #include "ui/DataGrid.h"
 #include "ui/GridHeaderView.h"
 
@@ -168,9 +168,7 @@ void TestDataGridColumns::gridModeKeepsLazyModelLazy()
     DataGrid grid;
     GridTestModel model({"ID", "NAME", "N"}, numberedRows(250), 100);
     grid.setModel(&model);
-    grid.resize(600, 300);
-    grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QVERIFY(ShownWidget::show(grid, QSize(600, 300)));
     QVERIFY(grid.gridMode());
     QCOMPARE(model.rowCount(), 100);
     QCOMPARE(model.fetches, 0);
@@ -198,9 +196,7 @@ void TestDataGridColumns::headerClickSortsAfterFetchingAll()
     DataGrid grid;
     GridTestModel model({"ID", "NAME", "N"}, numberedRows(250), 100);
     grid.setModel(&model);
-    grid.resize(600, 300);
-    grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QVERIFY(ShownWidget::show(grid, QSize(600, 300)));
     QSignalSpy sorting(&grid, &DataGrid::sortingChanged);
     QHeaderView *header = grid.tableView()->horizontalHeader();
     const QPoint center(header->sectionViewportPosition(0) + header->sectionSize(0) / 2, header->height() / 2);
@@ -223,9 +219,7 @@ void TestDataGridColumns::headerClickSortsThroughASelfSortingModel()
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     grid.setSortThroughSource(true);
     grid.setModel(&model);
-    grid.resize(600, 300);
-    grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QVERIFY(ShownWidget::show(grid, QSize(600, 300)));
     QSignalSpy sorting(&grid, &DataGrid::sortingChanged);
     QHeaderView *header = grid.tableView()->horizontalHeader();
     const QPoint center(header->sectionViewportPosition(1) + header->sectionSize(1) / 2, header->height() / 2);
@@ -396,9 +390,7 @@ void TestDataGridColumns::autoWidthSharesGridWidth()
     count.width = 304;
     grid.setColumn(2, count);
     grid.setAutoWidth(true);
-    grid.resize(1000, 300);
-    grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QVERIFY(ShownWidget::show(grid, QSize(1000, 300)));
     const int available = grid.tableView()->viewport()->width();
     QCOMPARE(grid.columnWidth(0) + grid.columnWidth(1) + grid.columnWidth(2), available);
     QCOMPARE(grid.columnWidth(0), 44);
@@ -435,9 +427,7 @@ void TestDataGridColumns::checkBoxToggles()
     mark.checkedValue = checked;
     mark.uncheckedValue = unchecked;
     grid.setColumn(0, mark);
-    grid.resize(400, 200);
-    grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QVERIFY(ShownWidget::show(grid, QSize(400, 200)));
     QTableView *view = grid.tableView();
     const QRect cell = view->visualRect(view->model()->index(0, 0));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
@@ -457,8 +447,7 @@ void TestDataGridColumns::checkBoxSpaceKeyTogglesAndPosts()
     grid.setColumn(0, markColumn());
     grid.setIncrementalSearch(true); // the overview searches and still toggles marks
     grid.setIncrementalSearchColumn(1);
-    grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QVERIFY(ShownWidget::show(grid));
     grid.setCurrentModelRow(2, 0);
     grid.tableView()->setFocus();
     const int submits = model->submits;
@@ -488,8 +477,7 @@ void TestDataGridColumns::readOnlyColumnsOpenNoEditor()
     GridColumn name;
     name.readOnly = true;
     grid.setColumn(1, name);
-    grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QVERIFY(ShownWidget::show(grid));
     QTableView *view = grid.tableView();
     grid.setCurrentModelRow(0, 1);
     view->setFocus();
@@ -512,9 +500,7 @@ void TestDataGridColumns::nonFocusableColumnIsSkipped()
     count.readOnly = true;
     count.focusable = false;
     grid.setColumn(2, count);
-    grid.resize(600, 300);
-    grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QVERIFY(ShownWidget::show(grid, QSize(600, 300)));
     QTableView *view = grid.tableView();
     view->setFocus();
     grid.setCurrentModelRow(0, 1);
@@ -535,9 +521,7 @@ void TestDataGridColumns::oddRowsAndGridLinesColours()
     DataGrid grid;
     GridTestModel *model = makeTableList(&grid);
     grid.setModel(model);
-    grid.resize(600, 300);
-    grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QVERIFY(ShownWidget::show(grid, QSize(600, 300)));
     QTableView *view = grid.tableView();
     view->clearSelection();
     view->setCurrentIndex({});
@@ -568,15 +552,11 @@ void TestDataGridColumns::emptyGridPaintsItsText()
     DataGrid grid;
     GridTestModel empty({"A", "B"}, {});
     grid.setModel(&empty);
-    grid.resize(500, 200);
-    grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QVERIFY(ShownWidget::show(grid, QSize(500, 200)));
     QVERIFY(inkIn(grid) > 20);
     // Without a model the viewport shows the text too; with rows there is no hint.
     DataGrid bare;
-    bare.resize(500, 200);
-    bare.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&bare));
+    QVERIFY(ShownWidget::show(bare, QSize(500, 200)));
     QVERIFY(inkIn(bare) > 20);
 }
 
@@ -586,8 +566,7 @@ void TestDataGridColumns::wholeRowSelection()
     GridTestModel *model = makeTableList(&grid);
     grid.setModel(model);
     grid.setRowSelect(true);
-    grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QVERIFY(ShownWidget::show(grid));
     QTableView *view = grid.tableView();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(view->model()->index(2, 1)).center());
     QCOMPARE(view->selectionModel()->selectedIndexes().size(), 3);

@@ -4,7 +4,7 @@
 #include "GridTestModel.h"
 #include "GridTestSupport.h"
 
-#include "ui/ColumnFilterProxyModel.h"
+#include "models/ColumnFilterProxyModel.h"
 #include "ui/DataGrid.h"
 #include "ui/GridFilterDialog.h"
 #include "ui/GridFilterPopup.h"
@@ -74,9 +74,7 @@ void TestDataGridFilter::filterButtonListsValuesAndFilters()
     DataGrid grid;
     GridTestModel *model = makeCities(&grid, 100);
     grid.setModel(model);
-    grid.resize(500, 300);
-    grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QVERIFY(ShownWidget::show(grid, QSize(500, 300)));
     QCOMPARE(model->rowCount(), 100);
     QSignalSpy gridMode(&grid, &DataGrid::gridModeChanged);
     grid.setColumnFilterEnabled(true);
@@ -112,8 +110,7 @@ void TestDataGridFilter::blanksAndAllEntries()
     GridTestModel *model = makeCities(&grid);
     grid.setModel(model);
     grid.setColumnFilterEnabled(true);
-    grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QVERIFY(ShownWidget::show(grid));
     clickFilterButton(grid, 1);
     chooseInPopup(grid.filterPopup(), "(Leer)");
     QCOMPARE(grid.tableView()->model()->rowCount(), 40);
@@ -134,8 +131,7 @@ void TestDataGridFilter::atMostThousandValuesTwelveVisible()
     GridTestModel model({"N"}, rows);
     grid.setModel(&model);
     grid.setColumnFilterEnabled(true);
-    grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QVERIFY(ShownWidget::show(grid));
     GridFilterPopup *popup = grid.showFilterPopup(0);
     QVERIFY(popup);
     QListWidget *list = popup->list();
@@ -157,8 +153,7 @@ void TestDataGridFilter::customFilterDialog()
     GridTestModel model({"N"}, rows);
     grid.setModel(&model);
     grid.setColumnFilterEnabled(true);
-    grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QVERIFY(ShownWidget::show(grid));
     QStringList operators;
     whenModalShows<GridFilterDialog>([&operators](GridFilterDialog *dialog) {
         for (int i = 0; i < dialog->operatorBox(0)->count(); ++i)

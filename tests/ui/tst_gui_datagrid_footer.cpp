@@ -2,6 +2,7 @@
 // summaries chosen from the footer's menu, following filters and edits, and
 // lining up with the columns.
 #include "GridTestModel.h"
+#include "support/gui/ShownWidget.h"
 
 #include "ui/DataGrid.h"
 #include "ui/GridFooter.h"
@@ -103,9 +104,7 @@ void TestDataGridFooter::footerMenuFromARightClick()
     DataGrid grid;
     grid.setModel(makeTableList(&grid));
     grid.setFooterVisible(true);
-    grid.resize(600, 300);
-    grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QVERIFY(ShownWidget::show(grid, QSize(600, 300)));
     GridFooter *footer = grid.footer();
     QVERIFY(footer->isVisible());
     const QPoint inCount = footer->cellRect(2).center();
@@ -171,9 +170,7 @@ void TestDataGridFooter::footerCellsLineUpWithColumns()
     grid.setModel(makeTableList(&grid));
     setUpOverviewFooter(grid);
     grid.setFooterVisible(true);
-    grid.resize(700, 300);
-    grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QVERIFY(ShownWidget::show(grid, QSize(700, 300)));
     QHeaderView *header = grid.tableView()->horizontalHeader();
     GridFooter *footer = grid.footer();
     const auto headerX = [&](int column) {

@@ -8,7 +8,7 @@
 #include "ui/GridFooter.h"
 #include "ui/GridGroupPanel.h"
 #include "ui/GridHeaderView.h"
-#include "ui/GroupingProxyModel.h"
+#include "models/GroupingProxyModel.h"
 
 #include <QDragEnterEvent>
 #include <QMenu>
@@ -91,9 +91,7 @@ void TestDataGridGrouping::groupByHeaderMenu()
 {
     DataGrid grid;
     setUpProfileGrid(grid);
-    grid.resize(700, 300);
-    grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QVERIFY(ShownWidget::show(grid, QSize(700, 300)));
     QSignalSpy grouping(&grid, &DataGrid::groupingChanged);
     QMenu *menu = grid.createHeaderMenu(2);
     QAction *group = findAction(menu, "Nach dieser Spalte gruppieren");
@@ -131,8 +129,7 @@ void TestDataGridGrouping::groupByDroppingOnTheGroupingBox()
     GridTestModel *model = makeProfiles(&grid);
     grid.setModel(model);
     grid.setGroupBoxVisible(true);
-    grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QVERIFY(ShownWidget::show(grid));
     QVERIFY(grid.groupPanel()->isVisible());
     QCOMPARE(grid.groupPanel()->shownText(),
              QString("Um nach einer Spalte zu gruppieren, ziehen Sie die Spaltenüberschrift hierhin."));
@@ -159,8 +156,7 @@ void TestDataGridGrouping::collapsedGroupsStayCollapsed()
     GridTestModel *model = makeProfiles(&grid);
     grid.setModel(model);
     grid.groupByColumn(2);
-    grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QVERIFY(ShownWidget::show(grid));
     QTreeView *tree = grid.treeView();
     tree->collapse(tree->model()->index(0, 0)); // Interbase
     // A new row in the Oracle group rebuilds the groups; Interbase stays closed.
@@ -199,8 +195,7 @@ void TestDataGridGrouping::ungroupFromTheGroupingBox()
     grid.setModel(makeProfiles(&grid));
     grid.setGroupBoxVisible(true);
     grid.groupByColumn(2);
-    grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QVERIFY(ShownWidget::show(grid));
     const QList<QPushButton *> buttons = grid.groupPanel()->findChildren<QPushButton *>();
     QCOMPARE(buttons.size(), 1);
     QCOMPARE(buttons.first()->text(), QString("TYPE"));

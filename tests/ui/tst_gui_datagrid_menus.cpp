@@ -2,8 +2,9 @@
 // fit) opened by a right click, which first makes the column the focused
 // one, and rows that grow to fit their text.
 #include "GridTestModel.h"
+#include "support/gui/ShownWidget.h"
 
-#include "ui/ColumnFilterProxyModel.h"
+#include "models/ColumnFilterProxyModel.h"
 #include "ui/DataGrid.h"
 
 #include <QContextMenuEvent>
@@ -50,9 +51,7 @@ void TestDataGridMenus::rightClickFocusesTheColumnAndOpensTheMenu()
 {
     DataGrid grid;
     grid.setModel(makeTableList(&grid));
-    grid.resize(600, 300);
-    grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QVERIFY(ShownWidget::show(grid, QSize(600, 300)));
     grid.setCurrentModelRow(3, 0);
     QHeaderView *header = grid.tableView()->horizontalHeader();
     const QPoint pos(header->sectionViewportPosition(2) + 5, header->height() / 2);
@@ -138,9 +137,7 @@ void TestDataGridMenus::rowsGrowToFitWhenAsked()
     DataGrid grid;
     GridTestModel model({"ID", "TEXT"}, {{1, "eine Zeile"}, {2, "erste Zeile\nzweite Zeile\ndritte Zeile"}});
     grid.setModel(&model);
-    grid.resize(600, 300);
-    grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QVERIFY(ShownWidget::show(grid, QSize(600, 300)));
     QTableView *view = grid.tableView();
     const int single = view->rowHeight(0);
     QCOMPARE(view->rowHeight(1), single);

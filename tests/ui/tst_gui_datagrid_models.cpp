@@ -2,11 +2,11 @@
 // proxy, the grouping proxy, column filters, value order and summaries.
 #include "GridTestModel.h"
 
-#include "ui/CellValue.h"
-#include "ui/ColumnFilter.h"
-#include "ui/ColumnFilterProxyModel.h"
-#include "ui/ColumnSummary.h"
-#include "ui/GroupingProxyModel.h"
+#include "models/CellValue.h"
+#include "models/ColumnFilter.h"
+#include "models/ColumnFilterProxyModel.h"
+#include "models/ColumnSummary.h"
+#include "models/GroupingProxyModel.h"
 
 #include <QAbstractItemModelTester>
 #include <QDate>

@@ -1,4 +1,4 @@
-#include "common/ProgressWindow.h"
+#include "ui/ProgressWindow.h"
 
 #include <QApplication>
 #include <QLabel>
