@@ -7,6 +7,7 @@
 #include "profiles/ConnectionProfile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
