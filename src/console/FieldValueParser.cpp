@@ -11,39 +11,17 @@
 
 bool FieldValueParser::holdsText(TFieldType type)
 {
-    switch (type) {
-    case ftString:
-    case ftFixedChar:
-    case ftWideString:
-    case ftMemo:
-    case ftFmtMemo:
-    case ftOraClob:
-        return true;
-    default:
-        return false;
-    }
+    return type == ftString || type == ftFixedChar || type == ftWideString || IsTextLargeObject(type);
 }
 
 bool FieldValueParser::holdsBytes(TFieldType type)
 {
-    switch (type) {
-    case ftBytes:
-    case ftVarBytes:
-    case ftBlob:
-    case ftOraBlob:
-    case ftGraphic:
-    case ftTypedBinary:
-    case ftParadoxOle:
-    case ftDBaseOle:
-        return true;
-    default:
-        return false;
-    }
+    return IsByteString(type) || IsBinaryLargeObject(type);
 }
 
 bool FieldValueParser::holdsDecimal(TFieldType type)
 {
-    return type == ftBCD || type == ftFMTBcd || type == ftCurrency;
+    return IsDecimal(type);
 }
 
 std::optional<QVariant> FieldValueParser::parse(const QVariant &input, const TFieldDesc &field) const

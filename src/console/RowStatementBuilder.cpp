@@ -12,20 +12,7 @@ RowStatementBuilder::RowStatementBuilder(QString table, std::vector<TFieldDesc> 
 
 bool RowStatementBuilder::isComparable(TFieldType type)
 {
-    switch (type) {
-    case ftBlob:
-    case ftMemo:
-    case ftGraphic:
-    case ftFmtMemo:
-    case ftParadoxOle:
-    case ftDBaseOle:
-    case ftTypedBinary:
-    case ftOraBlob:
-    case ftOraClob:
-        return false;
-    default:
-        return true;
-    }
+    return !IsLargeObject(type);
 }
 
 bool RowStatementBuilder::canIdentifyRows() const

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <charconv>
 #include <cmath>
 #include <vector>
 
@@ -159,6 +160,16 @@ QString toText(const QVariant &v, TFieldType type, const QLocale &locale)
     default:
         return v.toString();
     }
+}
+
+double floatToDouble(float value)
+{
+    char buffer[32];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
+    double result = double(value);
+    if (written.ec == std::errc())
+        (void)std::from_chars(buffer, written.ptr, result);
+    return result;
 }
 
 } // namespace DbValue

@@ -32,6 +32,11 @@ QString toText(const QVariant &v, TFieldType type);
 // The same with an explicit locale for the dates and times.
 QString toText(const QVariant &v, TFieldType type, const QLocale &locale);
 
+// A single-precision value as double with the float's shortest digits
+// (0.1f gives 0.1, not 0.100000001490116): what the server shows for a
+// FLOAT or REAL column.
+double floatToDouble(float value);
+
 // The locale of the dates and times: the system's, German when that is the C locale.
 QLocale textLocale();
 // The locale's short date form with the year always in four digits.

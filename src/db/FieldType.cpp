@@ -14,6 +14,41 @@ TFieldType SimplifiedFieldType(TFieldType type, int precision)
     }
 }
 
+bool IsDecimal(TFieldType type)
+{
+    return type == ftBCD || type == ftFMTBcd || type == ftCurrency;
+}
+
+bool IsByteString(TFieldType type)
+{
+    return type == ftBytes || type == ftVarBytes;
+}
+
+bool IsBinaryLargeObject(TFieldType type)
+{
+    switch (type) {
+    case ftBlob:
+    case ftOraBlob:
+    case ftGraphic:
+    case ftTypedBinary:
+    case ftParadoxOle:
+    case ftDBaseOle:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool IsTextLargeObject(TFieldType type)
+{
+    return type == ftMemo || type == ftFmtMemo || type == ftOraClob;
+}
+
+bool IsLargeObject(TFieldType type)
+{
+    return IsBinaryLargeObject(type) || IsTextLargeObject(type);
+}
+
 QString FieldTypeName(TFieldType type)
 {
     switch (type) {

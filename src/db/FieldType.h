@@ -41,5 +41,18 @@ enum TFieldType {
 // ftInteger, otherwise ftFloat; every other type unchanged.
 TFieldType SimplifiedFieldType(TFieldType type, int precision);
 
+// The families of types the backends bind and read alike.
+// ftBCD, ftFMTBcd, ftCurrency: exact decimals, carried as decimal text.
+bool IsDecimal(TFieldType type);
+// ftBytes, ftVarBytes: bytes of a declared length.
+bool IsByteString(TFieldType type);
+// ftBlob, ftOraBlob, ftGraphic, ftTypedBinary, ftParadoxOle, ftDBaseOle:
+// binary large objects.
+bool IsBinaryLargeObject(TFieldType type);
+// ftMemo, ftFmtMemo, ftOraClob: character large objects.
+bool IsTextLargeObject(TFieldType type);
+// A binary or character large object.
+bool IsLargeObject(TFieldType type);
+
 // The name of a type for messages and tests ("ftString", ...).
 QString FieldTypeName(TFieldType type);

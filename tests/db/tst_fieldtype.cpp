@@ -25,6 +25,10 @@ private slots:
     void fieldTypeNamesAreDistinct();
     void fieldTypeName_data();
     void fieldTypeName();
+    void typeFamilies_data();
+    void typeFamilies();
+    void floatKeepsItsShortestDigits_data();
+    void floatKeepsItsShortestDigits();
 
     void toText_data();
     void toText();
@@ -93,6 +97,75 @@ void TstFieldType::fieldTypeName()
     QFETCH(int, type);
     QFETCH(QString, expected);
     QCOMPARE(FieldTypeName(TFieldType(type)), expected);
+}
+
+void TstFieldType::typeFamilies_data()
+{
+    // Every type of the enumeration, so that a type added to or missing from
+    // a family shows here.
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("family");
+    QTest::newRow("ftUnknown") << int(ftUnknown) << QStringLiteral("");
+    QTest::newRow("ftString") << int(ftString) << QStringLiteral("");
+    QTest::newRow("ftSmallint") << int(ftSmallint) << QStringLiteral("");
+    QTest::newRow("ftInteger") << int(ftInteger) << QStringLiteral("");
+    QTest::newRow("ftWord") << int(ftWord) << QStringLiteral("");
+    QTest::newRow("ftBoolean") << int(ftBoolean) << QStringLiteral("");
+    QTest::newRow("ftFloat") << int(ftFloat) << QStringLiteral("");
+    QTest::newRow("ftCurrency") << int(ftCurrency) << QStringLiteral("decimal");
+    QTest::newRow("ftBCD") << int(ftBCD) << QStringLiteral("decimal");
+    QTest::newRow("ftDate") << int(ftDate) << QStringLiteral("");
+    QTest::newRow("ftTime") << int(ftTime) << QStringLiteral("");
+    QTest::newRow("ftDateTime") << int(ftDateTime) << QStringLiteral("");
+    QTest::newRow("ftBytes") << int(ftBytes) << QStringLiteral("bytes");
+    QTest::newRow("ftVarBytes") << int(ftVarBytes) << QStringLiteral("bytes");
+    QTest::newRow("ftAutoInc") << int(ftAutoInc) << QStringLiteral("");
+    QTest::newRow("ftBlob") << int(ftBlob) << QStringLiteral("blob");
+    QTest::newRow("ftMemo") << int(ftMemo) << QStringLiteral("clob");
+    QTest::newRow("ftGraphic") << int(ftGraphic) << QStringLiteral("blob");
+    QTest::newRow("ftFmtMemo") << int(ftFmtMemo) << QStringLiteral("clob");
+    QTest::newRow("ftParadoxOle") << int(ftParadoxOle) << QStringLiteral("blob");
+    QTest::newRow("ftDBaseOle") << int(ftDBaseOle) << QStringLiteral("blob");
+    QTest::newRow("ftTypedBinary") << int(ftTypedBinary) << QStringLiteral("blob");
+    QTest::newRow("ftFixedChar") << int(ftFixedChar) << QStringLiteral("");
+    QTest::newRow("ftWideString") << int(ftWideString) << QStringLiteral("");
+    QTest::newRow("ftLargeint") << int(ftLargeint) << QStringLiteral("");
+    QTest::newRow("ftOraBlob") << int(ftOraBlob) << QStringLiteral("blob");
+    QTest::newRow("ftOraClob") << int(ftOraClob) << QStringLiteral("clob");
+    QTest::newRow("ftTimeStamp") << int(ftTimeStamp) << QStringLiteral("");
+    QTest::newRow("ftFMTBcd") << int(ftFMTBcd) << QStringLiteral("decimal");
+    QTest::newRow("out of range") << 200 << QString();
+}
+
+void TstFieldType::typeFamilies()
+{
+    QFETCH(int, type);
+    QFETCH(QString, family);
+    const auto fieldType = TFieldType(type);
+    QCOMPARE(IsDecimal(fieldType), family == QLatin1String("decimal"));
+    QCOMPARE(IsByteString(fieldType), family == QLatin1String("bytes"));
+    QCOMPARE(IsBinaryLargeObject(fieldType), family == QLatin1String("blob"));
+    QCOMPARE(IsTextLargeObject(fieldType), family == QLatin1String("clob"));
+    QCOMPARE(IsLargeObject(fieldType), family == QLatin1String("blob") || family == QLatin1String("clob"));
+}
+
+void TstFieldType::floatKeepsItsShortestDigits_data()
+{
+    QTest::addColumn<float>("single");
+    QTest::addColumn<double>("expected");
+
+    QTest::newRow("0.1") << 0.1f << 0.1;
+    QTest::newRow("-2.5") << -2.5f << -2.5;
+    QTest::newRow("-3.25") << -3.25f << -3.25;
+    QTest::newRow("16777216") << 16777216.0f << 16777216.0;
+    QTest::newRow("largest") << 3.4028235e38f << 3.4028235e38;
+}
+
+void TstFieldType::floatKeepsItsShortestDigits()
+{
+    QFETCH(float, single);
+    QFETCH(double, expected);
+    QCOMPARE(DbValue::floatToDouble(single), expected);
 }
 
 void TstFieldType::toText_data()

@@ -92,8 +92,6 @@ private slots:
     void textValue();
     void textValueRefused_data();
     void textValueRefused();
-    void floatKeepsItsShortestDigits_data();
-    void floatKeepsItsShortestDigits();
     void connectParams_data();
     void connectParams();
     void connectParamsRefusePort_data();
@@ -272,24 +270,6 @@ void TestMariaDbMapping::textValueRefused()
         QVERIFY2(error.message().contains(mentioned), qPrintable(error.message()));
         QVERIFY2(error.message().contains(QStringLiteral("„Spalte“")), qPrintable(error.message()));
     }
-}
-
-void TestMariaDbMapping::floatKeepsItsShortestDigits_data()
-{
-    QTest::addColumn<float>("single");
-    QTest::addColumn<double>("expected");
-
-    QTest::newRow("0.1") << 0.1f << 0.1;
-    QTest::newRow("-2.5") << -2.5f << -2.5;
-    QTest::newRow("16777216") << 16777216.0f << 16777216.0;
-    QTest::newRow("largest") << 3.4028235e38f << 3.4028235e38;
-}
-
-void TestMariaDbMapping::floatKeepsItsShortestDigits()
-{
-    QFETCH(float, single);
-    QFETCH(double, expected);
-    QCOMPARE(MariaDbValueDecoder::floatToDouble(single), expected);
 }
 
 void TestMariaDbMapping::connectParams_data()

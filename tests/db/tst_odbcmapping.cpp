@@ -28,7 +28,6 @@ private slots:
     void decimal();
     void time_data();
     void time();
-    void floatKeepsShortestDigits();
     void managerLibrary_data();
     void managerLibrary();
     void missingManagerIsGermanError();
@@ -221,13 +220,6 @@ void TestOdbcMapping::time()
     QCOMPARE(int(parts->minutes), minutes);
     QCOMPARE(int(parts->seconds), seconds);
     QCOMPARE(int(parts->milliseconds), milliseconds);
-}
-
-void TestOdbcMapping::floatKeepsShortestDigits()
-{
-    QCOMPARE(OdbcValueText::floatToDouble(0.1f), 0.1);
-    QCOMPARE(OdbcValueText::floatToDouble(-3.25f), -3.25);
-    QCOMPARE(OdbcValueText::floatToDouble(16777216.0f), 16777216.0);
 }
 
 void TestOdbcMapping::managerLibrary_data()

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class ClientLibrary;
+
 // The entry points of the Firebird client library, resolved at run time.
 // The program never links against the library: a missing one must become a
 // German message at open, not a failed program start.
@@ -38,4 +40,7 @@ struct FirebirdApi {
     // loaded once per process and kept. Throws DbError naming the library
     // when it or one of its entry points is missing.
     static const FirebirdApi &load(const QString &libraryName);
+
+private:
+    void resolveAll(const ClientLibrary &library);
 };

@@ -1,13 +1,13 @@
 #include "db/mariadb/MariaDbClient.h"
 
 #include "db/BackendNames.h"
+#include "db/ClientLibrary.h"
 #include "db/DbError.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <cstdlib>
-#include <dlfcn.h>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <mysql.h>
 #include <type_traits>
@@ -64,19 +64,6 @@ QUENDRA_CHECK_SIGNATURE(stmt_next_result, mysql_stmt_next_result);
 
 using OptionsFunction = decltype(&::mysql_options);
 
-DbError loadError(const QString &libraryName, const QString &reason)
-{
-    return DbError(QCoreApplication::translate("MariaDbClient",
-                                               "Die Client-Bibliothek „%1“ konnte nicht geladen werden: %2")
-                       .arg(libraryName, reason));
-}
-
-QString lastDlError()
-{
-    const char *text = dlerror();
-    return text ? QString::fromLocal8Bit(text) : QString();
-}
-
 // The loaded libraries live for the whole process: they are never unloaded,
 // since connections may still be closed by objects destroyed late at exit.
 struct ClientRegistry {
@@ -116,87 +103,64 @@ const MariaDbClient &MariaDbClient::load(const QString &libraryName)
     if (auto found = reg.clients.find(name); found != reg.clients.end())
         return *found->second;
 
-    const QByteArray fileName = QFile::encodeName(name);
-    void *library = dlopen(fileName.constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!library)
-        throw loadError(name, lastDlError());
-
-    auto *client = new MariaDbClient(name);
-    client->m_library = library;
-    try {
-        client->resolveAll();
-    } catch (...) {
-        delete client;
-        dlclose(library);
-        throw;
-    }
-    if (client->server_init(0, nullptr, nullptr) != 0) {
-        delete client;
-        dlclose(library);
-        throw loadError(name, QCoreApplication::translate("MariaDbClient", "Die Initialisierung ist fehlgeschlagen."));
-    }
+    std::unique_ptr<MariaDbClient> client(new MariaDbClient(name));
+    ClientLibrary::openAndResolve(name, [&client, &name](const ClientLibrary &library) {
+        client->resolveAll(library);
+        if (client->server_init(0, nullptr, nullptr) != 0)
+            throw ClientLibrary::loadError(
+                name, QCoreApplication::translate("MariaDbClient", "Die Initialisierung ist fehlgeschlagen."));
+    });
     if (reg.clients.empty())
         std::atexit(shutDownIdleClients);
-    reg.clients.emplace(name, client);
-    return *client;
+    MariaDbClient *loaded = client.release();
+    reg.clients.emplace(name, loaded);
+    return *loaded;
 }
 
-void MariaDbClient::resolveAll()
+void MariaDbClient::resolveAll(const ClientLibrary &library)
 {
-    auto resolve = [this](auto &pointer, const char *symbol) {
-        dlerror();
-        void *address = dlsym(m_library, symbol);
-        if (!address) {
-            const QString reason = lastDlError();
-            throw loadError(m_libraryName,
-                            reason.isEmpty() ? QCoreApplication::translate("MariaDbClient", "Die Funktion „%1“ fehlt.")
-                                                   .arg(QString::fromLatin1(symbol))
-                                             : reason);
-        }
-        pointer = reinterpret_cast<std::remove_reference_t<decltype(pointer)>>(address);
-    };
-    resolve(server_init, "mysql_server_init");
-    resolve(server_end, "mysql_server_end");
-    resolve(init, "mysql_init");
-    resolve(real_connect, "mysql_real_connect");
-    resolve(close, "mysql_close");
-    resolve(cancel, "mariadb_cancel");
-    resolve(errno_, "mysql_errno");
-    resolve(error, "mysql_error");
-    resolve(sqlstate, "mysql_sqlstate");
-    resolve(autocommit, "mysql_autocommit");
-    resolve(get_character_set_info, "mysql_get_character_set_info");
-    resolve(get_charset_by_nr, "mariadb_get_charset_by_nr");
-    resolve(real_query, "mysql_real_query");
-    resolve(use_result, "mysql_use_result");
-    resolve(free_result, "mysql_free_result");
-    resolve(fetch_row, "mysql_fetch_row");
-    resolve(fetch_lengths, "mysql_fetch_lengths");
-    resolve(num_fields, "mysql_num_fields");
-    resolve(fetch_fields, "mysql_fetch_fields");
-    resolve(field_count, "mysql_field_count");
-    resolve(affected_rows, "mysql_affected_rows");
-    resolve(more_results, "mysql_more_results");
-    resolve(next_result, "mysql_next_result");
-    resolve(stmt_init, "mysql_stmt_init");
-    resolve(stmt_prepare, "mysql_stmt_prepare");
-    resolve(stmt_param_count, "mysql_stmt_param_count");
-    resolve(stmt_field_count, "mysql_stmt_field_count");
-    resolve(stmt_result_metadata, "mysql_stmt_result_metadata");
-    resolve(stmt_bind_param, "mysql_stmt_bind_param");
-    resolve(stmt_execute, "mysql_stmt_execute");
-    resolve(stmt_bind_result, "mysql_stmt_bind_result");
-    resolve(stmt_fetch, "mysql_stmt_fetch");
-    resolve(stmt_fetch_column, "mysql_stmt_fetch_column");
-    resolve(stmt_free_result, "mysql_stmt_free_result");
-    resolve(stmt_close, "mysql_stmt_close");
-    resolve(stmt_errno, "mysql_stmt_errno");
-    resolve(stmt_error, "mysql_stmt_error");
-    resolve(stmt_sqlstate, "mysql_stmt_sqlstate");
-    resolve(stmt_affected_rows, "mysql_stmt_affected_rows");
-    resolve(stmt_more_results, "mysql_stmt_more_results");
-    resolve(stmt_next_result, "mysql_stmt_next_result");
-    resolve(m_options, "mysql_options");
+    library.resolve(server_init, "mysql_server_init");
+    library.resolve(server_end, "mysql_server_end");
+    library.resolve(init, "mysql_init");
+    library.resolve(real_connect, "mysql_real_connect");
+    library.resolve(close, "mysql_close");
+    library.resolve(cancel, "mariadb_cancel");
+    library.resolve(errno_, "mysql_errno");
+    library.resolve(error, "mysql_error");
+    library.resolve(sqlstate, "mysql_sqlstate");
+    library.resolve(autocommit, "mysql_autocommit");
+    library.resolve(get_character_set_info, "mysql_get_character_set_info");
+    library.resolve(get_charset_by_nr, "mariadb_get_charset_by_nr");
+    library.resolve(real_query, "mysql_real_query");
+    library.resolve(use_result, "mysql_use_result");
+    library.resolve(free_result, "mysql_free_result");
+    library.resolve(fetch_row, "mysql_fetch_row");
+    library.resolve(fetch_lengths, "mysql_fetch_lengths");
+    library.resolve(num_fields, "mysql_num_fields");
+    library.resolve(fetch_fields, "mysql_fetch_fields");
+    library.resolve(field_count, "mysql_field_count");
+    library.resolve(affected_rows, "mysql_affected_rows");
+    library.resolve(more_results, "mysql_more_results");
+    library.resolve(next_result, "mysql_next_result");
+    library.resolve(stmt_init, "mysql_stmt_init");
+    library.resolve(stmt_prepare, "mysql_stmt_prepare");
+    library.resolve(stmt_param_count, "mysql_stmt_param_count");
+    library.resolve(stmt_field_count, "mysql_stmt_field_count");
+    library.resolve(stmt_result_metadata, "mysql_stmt_result_metadata");
+    library.resolve(stmt_bind_param, "mysql_stmt_bind_param");
+    library.resolve(stmt_execute, "mysql_stmt_execute");
+    library.resolve(stmt_bind_result, "mysql_stmt_bind_result");
+    library.resolve(stmt_fetch, "mysql_stmt_fetch");
+    library.resolve(stmt_fetch_column, "mysql_stmt_fetch_column");
+    library.resolve(stmt_free_result, "mysql_stmt_free_result");
+    library.resolve(stmt_close, "mysql_stmt_close");
+    library.resolve(stmt_errno, "mysql_stmt_errno");
+    library.resolve(stmt_error, "mysql_stmt_error");
+    library.resolve(stmt_sqlstate, "mysql_stmt_sqlstate");
+    library.resolve(stmt_affected_rows, "mysql_stmt_affected_rows");
+    library.resolve(stmt_more_results, "mysql_stmt_more_results");
+    library.resolve(stmt_next_result, "mysql_stmt_next_result");
+    library.resolve(m_options, "mysql_options");
 }
 
 int MariaDbClient::setOption(st_mysql *mysql, int option, const void *value) const

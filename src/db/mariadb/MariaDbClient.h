@@ -13,6 +13,8 @@ struct st_mysql_bind;
 struct character_set;
 struct ma_charset_info_st;
 
+class ClientLibrary;
+
 // The functions of MariaDB Connector/C the backend calls, resolved with
 // dlsym from a library loaded once per process and kept loaded.
 class MariaDbClient
@@ -83,9 +85,8 @@ public:
 
 private:
     explicit MariaDbClient(const QString &libraryName);
-    void resolveAll();
+    void resolveAll(const ClientLibrary &library);
 
     QString m_libraryName;
-    void *m_library = nullptr;
     void *m_options = nullptr;
 };

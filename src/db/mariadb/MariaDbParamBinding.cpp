@@ -1,28 +1,13 @@
 #include "db/mariadb/MariaDbParamBinding.h"
 
 #include "db/DbError.h"
+#include "db/mariadb/MariaDbBindBuffer.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QRegularExpression>
-#include <mysql.h>
 
 namespace {
-
-struct ParamBuffer {
-    long long integer = 0;
-    double floating = 0;
-    float single = 0;
-    MYSQL_TIME temporal{};
-    QByteArray bytes;
-    unsigned long length = 0;
-    my_bool isNull = 0;
-};
-
-bool isDecimalType(TFieldType type)
-{
-    return type == ftBCD || type == ftFMTBcd || type == ftCurrency;
-}
 
 // Only a plain decimal number goes to the server as a decimal; any other
 // text stays text, so the server's own conversion and error apply.
@@ -47,7 +32,7 @@ void setClock(MYSQL_TIME &time, const QTime &clock)
     time.second_part = static_cast<unsigned long>(clock.msec()) * 1000ul;
 }
 
-void bindBytes(MYSQL_BIND &bind, ParamBuffer &buffer, enum_field_types type, QByteArray bytes)
+void bindBytes(MYSQL_BIND &bind, MariaDbBindBuffer &buffer, enum_field_types type, QByteArray bytes)
 {
     buffer.bytes = std::move(bytes);
     buffer.length = static_cast<unsigned long>(buffer.bytes.size());
@@ -58,7 +43,7 @@ void bindBytes(MYSQL_BIND &bind, ParamBuffer &buffer, enum_field_types type, QBy
     bind.length = &buffer.length;
 }
 
-void bindValue(MYSQL_BIND &bind, ParamBuffer &buffer, const TParam &param)
+void bindValue(MYSQL_BIND &bind, MariaDbBindBuffer &buffer, const TParam &param)
 {
     bind.is_null = &buffer.isNull;
     const QVariant &value = param.value;
@@ -141,7 +126,7 @@ void bindValue(MYSQL_BIND &bind, ParamBuffer &buffer, const TParam &param)
     }
     case QMetaType::QString: {
         const QString text = value.toString();
-        if (isDecimalType(param.type) && looksLikeDecimal(text))
+        if (IsDecimal(param.type) && looksLikeDecimal(text))
             bindBytes(bind, buffer, MYSQL_TYPE_NEWDECIMAL, text.trimmed().toLatin1());
         else
             bindBytes(bind, buffer, MYSQL_TYPE_STRING, text.toUtf8());
@@ -159,7 +144,7 @@ void bindValue(MYSQL_BIND &bind, ParamBuffer &buffer, const TParam &param)
 } // namespace
 
 struct MariaDbParamBinding::Private {
-    std::vector<ParamBuffer> buffers;
+    std::vector<MariaDbBindBuffer> buffers;
     std::vector<MYSQL_BIND> binds;
 };
 

@@ -1,28 +1,18 @@
 #include "db/mariadb/MariaDbResultBinding.h"
 
+#include "db/DbValue.h"
+#include "db/mariadb/MariaDbBindBuffer.h"
 #include "db/mariadb/MariaDbValueDecoder.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
 #include <algorithm>
-#include <mysql.h>
 
 namespace {
 
 // Short values fit the first buffer; longer ones are fetched in a second step.
 constexpr unsigned long InitialTextBuffer = 4096;
 constexpr unsigned long DecimalBuffer = 96; // 65 digits, sign and point
-
-struct ColumnBuffer {
-    long long integer = 0;
-    float single = 0;
-    double floating = 0;
-    MYSQL_TIME temporal{};
-    QByteArray bytes;
-    unsigned long length = 0;
-    my_bool isNull = 0;
-    my_bool truncated = 0;
-};
 
 enum_field_types bufferTypeFor(MariaDbValueKind kind)
 {
@@ -64,13 +54,13 @@ unsigned long initialBufferSize(const MariaDbColumn &column)
 
 struct MariaDbResultBinding::Private {
     std::vector<MariaDbColumn> columns;
-    std::vector<ColumnBuffer> buffers;
+    std::vector<MariaDbBindBuffer> buffers;
     std::vector<MYSQL_BIND> binds;
 
     // The whole value of a text or byte column whose first buffer was too short.
     QByteArray fetchWhole(const MariaDbClient &client, st_mysql_stmt *statement, size_t index)
     {
-        ColumnBuffer &buffer = buffers[index];
+        MariaDbBindBuffer &buffer = buffers[index];
         QByteArray whole(qsizetype(buffer.length), Qt::Uninitialized);
         unsigned long length = 0;
         my_bool isNull = 0;
@@ -98,7 +88,7 @@ struct MariaDbResultBinding::Private {
     QVariant value(const MariaDbClient &client, st_mysql_stmt *statement, size_t index)
     {
         const MariaDbColumn &column = columns[index];
-        ColumnBuffer &buffer = buffers[index];
+        MariaDbBindBuffer &buffer = buffers[index];
         if (buffer.isNull)
             return QVariant();
         switch (column.kind) {
@@ -111,7 +101,7 @@ struct MariaDbResultBinding::Private {
         case MariaDbValueKind::UInt64Text:
             return QString::number(static_cast<qulonglong>(buffer.integer));
         case MariaDbValueKind::Float:
-            return MariaDbValueDecoder::floatToDouble(buffer.single);
+            return DbValue::floatToDouble(buffer.single);
         case MariaDbValueKind::Double:
             return buffer.floating;
         case MariaDbValueKind::Date:
@@ -158,7 +148,7 @@ MariaDbResultBinding::MariaDbResultBinding(const std::vector<MariaDbColumn> &col
     d->buffers.resize(columns.size());
     d->binds.resize(columns.size());
     for (size_t i = 0; i < columns.size(); ++i) {
-        ColumnBuffer &buffer = d->buffers[i];
+        MariaDbBindBuffer &buffer = d->buffers[i];
         MYSQL_BIND &bind = d->binds[i];
         bind = MYSQL_BIND{};
         bind.buffer_type = bufferTypeFor(columns[i].kind);

@@ -1,7 +1,7 @@
 #include "db/mariadb/MariaDbSession.h"
 
+#include "db/StreamingResult.h"
 #include "db/mariadb/MariaDbStatementHandle.h"
-#include "db/mariadb/MariaDbStreamingResult.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -27,7 +27,7 @@ st_mysql *MariaDbSession::handle() const
 st_mysql *MariaDbSession::beginCommand()
 {
     st_mysql *mysql = handle();
-    if (MariaDbStreamingResult *streaming = m_streaming) {
+    if (StreamingResult *streaming = m_streaming) {
         m_streaming = nullptr;
         streaming->detachFromConnection();
     }
@@ -60,12 +60,12 @@ void MariaDbSession::skipRemainingResults()
     }
 }
 
-void MariaDbSession::setStreamingResult(MariaDbStreamingResult *result)
+void MariaDbSession::setStreamingResult(StreamingResult *result)
 {
     m_streaming = result;
 }
 
-void MariaDbSession::streamingResultEnded(const MariaDbStreamingResult *result)
+void MariaDbSession::streamingResultEnded(const StreamingResult *result)
 {
     if (m_streaming == result) {
         m_streaming = nullptr;
@@ -159,7 +159,7 @@ void MariaDbSession::close() noexcept
 {
     if (!m_mysql)
         return;
-    if (MariaDbStreamingResult *streaming = m_streaming) {
+    if (StreamingResult *streaming = m_streaming) {
         // Cut the connection first, so that releasing the result does not
         // read the rest of a large result from the server.
         m_streaming = nullptr;

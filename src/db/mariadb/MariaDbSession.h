@@ -8,7 +8,7 @@
 #include <vector>
 
 class MariaDbStatementHandle;
-class MariaDbStreamingResult;
+class StreamingResult;
 
 // One open connection to the server: the client handle, the one result that
 // may be streaming on it, and the prepared statements that must be closed
@@ -37,8 +37,8 @@ public:
     // sends a closing status after its result sets); throws a server error.
     void skipRemainingResults();
 
-    void setStreamingResult(MariaDbStreamingResult *result);
-    void streamingResultEnded(const MariaDbStreamingResult *result);
+    void setStreamingResult(StreamingResult *result);
+    void streamingResultEnded(const StreamingResult *result);
 
     // Statement handles to be closed with the session. A handle given up
     // while a result streams is closed once the connection is free.
@@ -66,7 +66,7 @@ private:
 
     const MariaDbClient &m_client;
     st_mysql *m_mysql;
-    MariaDbStreamingResult *m_streaming = nullptr;
+    StreamingResult *m_streaming = nullptr;
     std::vector<MariaDbStatementHandle *> m_statements;
     std::vector<st_mysql_stmt *> m_statementsToClose;
 };

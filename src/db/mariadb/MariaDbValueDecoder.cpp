@@ -228,13 +228,3 @@ QString MariaDbValueDecoder::decimalText(const char *data, unsigned long length,
         text += QString(scale - decimals, QLatin1Char('0'));
     return text;
 }
-
-double MariaDbValueDecoder::floatToDouble(float value)
-{
-    char buffer[32];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
-    double result = double(value);
-    if (written.ec == std::errc())
-        (void)std::from_chars(buffer, written.ptr, result);
-    return result;
-}

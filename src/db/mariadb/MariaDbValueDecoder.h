@@ -29,6 +29,4 @@ public:
     static QVariant bits(const MariaDbColumn &column, const char *data, unsigned long length);
     // The decimal text with at least the column's scale of decimals.
     static QString decimalText(const char *data, unsigned long length, int scale);
-    // A FLOAT as double with the float's shortest digits (0.1f gives 0.1).
-    static double floatToDouble(float value);
 };

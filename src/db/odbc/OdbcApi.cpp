@@ -1,33 +1,18 @@
 #include "db/odbc/OdbcApi.h"
 
 #include "db/BackendNames.h"
-#include "db/DbError.h"
+#include "db/ClientLibrary.h"
 
-#include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <dlfcn.h>
 #include <map>
+#include <memory>
 #include <mutex>
-#include <type_traits>
 
 // The wide-character functions exchange UTF-16, which QString holds as it is.
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "SQLWCHAR must be a UTF-16 code unit");
 
 namespace {
-
-DbError loadError(const QString &libraryName, const QString &reason)
-{
-    return DbError(QCoreApplication::translate("OdbcApi", "Die Client-Bibliothek „%1“ konnte nicht geladen werden: %2")
-                       .arg(libraryName, reason));
-}
-
-QString lastDlError()
-{
-    const char *text = dlerror();
-    return text ? QString::fromLocal8Bit(text) : QString();
-}
 
 // The loaded managers live for the whole process: connections may still be
 // closed by objects destroyed late at exit.
@@ -65,63 +50,40 @@ const OdbcApi &OdbcApi::load(const QString &vendorLib)
     if (auto found = reg.apis.find(name); found != reg.apis.end())
         return *found->second;
 
-    const QByteArray fileName = QFile::encodeName(name);
-    void *library = dlopen(fileName.constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!library)
-        throw loadError(name, lastDlError());
-
-    auto *api = new OdbcApi(name);
-    api->m_library = library;
-    try {
-        api->resolveAll();
-    } catch (...) {
-        delete api;
-        dlclose(library);
-        throw;
-    }
-    reg.apis.emplace(name, api);
-    return *api;
+    std::unique_ptr<OdbcApi> api(new OdbcApi(name));
+    ClientLibrary::openAndResolve(name, [&api](const ClientLibrary &library) { api->resolveAll(library); });
+    OdbcApi *loaded = api.release();
+    reg.apis.emplace(name, loaded);
+    return *loaded;
 }
 
-void OdbcApi::resolveAll()
+void OdbcApi::resolveAll(const ClientLibrary &library)
 {
-    auto resolve = [this](auto &pointer, const char *symbol) {
-        dlerror();
-        void *address = dlsym(m_library, symbol);
-        if (!address) {
-            const QString reason = lastDlError();
-            throw loadError(m_libraryName, reason.isEmpty()
-                                               ? QCoreApplication::translate("OdbcApi", "Die Funktion „%1“ fehlt.")
-                                                     .arg(QString::fromLatin1(symbol))
-                                               : reason);
-        }
-        pointer = reinterpret_cast<std::remove_reference_t<decltype(pointer)>>(address);
-    };
-    resolve(allocHandle, "SQLAllocHandle");
-    resolve(freeHandle, "SQLFreeHandle");
-    resolve(setEnvAttr, "SQLSetEnvAttr");
-    resolve(driverConnect, "SQLDriverConnectW");
-    resolve(disconnect, "SQLDisconnect");
-    resolve(setConnectAttr, "SQLSetConnectAttrW");
-    resolve(getConnectAttr, "SQLGetConnectAttrW");
-    resolve(getInfo, "SQLGetInfoW");
-    resolve(drivers, "SQLDriversW");
-    resolve(getDiagRec, "SQLGetDiagRecW");
-    resolve(endTran, "SQLEndTran");
-    resolve(setStmtAttr, "SQLSetStmtAttrW");
-    resolve(execDirect, "SQLExecDirectW");
-    resolve(prepare, "SQLPrepareW");
-    resolve(execute, "SQLExecute");
-    resolve(numParams, "SQLNumParams");
-    resolve(describeParam, "SQLDescribeParam");
-    resolve(bindParameter, "SQLBindParameter");
-    resolve(numResultCols, "SQLNumResultCols");
-    resolve(describeCol, "SQLDescribeColW");
-    resolve(colAttribute, "SQLColAttributeW");
-    resolve(fetch, "SQLFetch");
-    resolve(getData, "SQLGetData");
-    resolve(rowCount, "SQLRowCount");
-    resolve(moreResults, "SQLMoreResults");
-    resolve(freeStmt, "SQLFreeStmt");
-    resolve(tables, "SQLTablesW");
+    library.resolve(allocHandle, "SQLAllocHandle");
+    library.resolve(freeHandle, "SQLFreeHandle");
+    library.resolve(setEnvAttr, "SQLSetEnvAttr");
+    library.resolve(driverConnect, "SQLDriverConnectW");
+    library.resolve(disconnect, "SQLDisconnect");
+    library.resolve(setConnectAttr, "SQLSetConnectAttrW");
+    library.resolve(getConnectAttr, "SQLGetConnectAttrW");
+    library.resolve(getInfo, "SQLGetInfoW");
+    library.resolve(drivers, "SQLDriversW");
+    library.resolve(getDiagRec, "SQLGetDiagRecW");
+    library.resolve(endTran, "SQLEndTran");
+    library.resolve(setStmtAttr, "SQLSetStmtAttrW");
+    library.resolve(execDirect, "SQLExecDirectW");
+    library.resolve(prepare, "SQLPrepareW");
+    library.resolve(execute, "SQLExecute");
+    library.resolve(numParams, "SQLNumParams");
+    library.resolve(describeParam, "SQLDescribeParam");
+    library.resolve(bindParameter, "SQLBindParameter");
+    library.resolve(numResultCols, "SQLNumResultCols");
+    library.resolve(describeCol, "SQLDescribeColW");
+    library.resolve(colAttribute, "SQLColAttributeW");
+    library.resolve(fetch, "SQLFetch");
+    library.resolve(getData, "SQLGetData");
+    library.resolve(rowCount, "SQLRowCount");
+    library.resolve(moreResults, "SQLMoreResults");
+    library.resolve(freeStmt, "SQLFreeStmt");
+    library.resolve(tables, "SQLTablesW");
 }

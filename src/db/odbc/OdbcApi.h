@@ -4,6 +4,8 @@
 #include <sql.h>
 #include <sqlext.h>
 
+class ClientLibrary;
+
 // The functions of the ODBC driver manager (unixODBC's libodbc.so.2) that
 // the backend calls, resolved with dlsym from a library loaded once per
 // process and kept loaded. The program is never linked against the manager,
@@ -57,8 +59,7 @@ public:
 
 private:
     explicit OdbcApi(const QString &libraryName);
-    void resolveAll();
+    void resolveAll(const ClientLibrary &library);
 
     QString m_libraryName;
-    void *m_library = nullptr;
 };

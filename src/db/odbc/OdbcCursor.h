@@ -1,9 +1,7 @@
 #pragma once
 
-#include "db/BufferedRows.h"
-#include "db/Driver.h"
+#include "db/StreamingCursor.h"
 #include "db/odbc/OdbcColumn.h"
-#include "db/odbc/OdbcStreamingResult.h"
 #include "db/odbc/OdbcValueReader.h"
 
 #include <memory>
@@ -14,9 +12,8 @@ class OdbcStatementHandle;
 
 // A forward-only cursor: SQLFetch per next(), the values of the row read
 // with SQLGetData. When another command needs the connection before the last
-// row was read, the remaining rows move into memory, so the cursor still
-// delivers all of them (and a failure while moving them is raised in its place).
-class OdbcCursor : public DriverCursor, private OdbcStreamingResult
+// row was read, the remaining rows move into memory (see StreamingCursor).
+class OdbcCursor : public StreamingCursor
 {
 public:
     // A cursor without columns and rows (a statement that returned none).
@@ -26,31 +23,19 @@ public:
                std::vector<OdbcColumn> columns);
     ~OdbcCursor() override;
 
-    const std::vector<TFieldDesc> &fields() const override { return m_fields; }
-    bool next() override;
-    QVariant value(int column) const override;
-    // Closes the result on the server; further next() calls return false.
-    void close() override;
-
 private:
-    void detachFromConnection() noexcept override;
-    void abandon() noexcept override;
-
-    // The next row into `row`; false after the last one.
-    bool fetchRow(std::vector<QVariant> &row);
+    bool fetchRow(std::vector<QVariant> &row) override;
     // Reads and drops further results (raising their errors), closes the result.
-    void releaseResult();
-    void releaseQuietly() noexcept;
-    void finishStreaming() noexcept;
-
-    enum class State { Streaming, Buffered, Finished };
+    void releaseResult() override;
+    // Closes the result on the statement handle.
+    void dropResult() noexcept override;
+    // The session frees the statement handle with the connection.
+    void abandonResult() noexcept override {}
+    void streamingEnded() noexcept override;
+    DbError closedError() const override;
 
     std::shared_ptr<OdbcSession> m_session;
     std::shared_ptr<OdbcStatementHandle> m_statement;
     std::vector<OdbcColumn> m_columns;
-    std::vector<TFieldDesc> m_fields;
     OdbcValueReader m_reader;
-    std::vector<QVariant> m_row;
-    BufferedRows m_buffered;
-    State m_state = State::Finished;
 };

@@ -18,16 +18,6 @@ namespace {
 constexpr qsizetype MaxShortText = 4000;
 constexpr qsizetype MaxShortBytes = 8000;
 
-bool isDecimalType(TFieldType type)
-{
-    return type == ftBCD || type == ftFMTBcd || type == ftCurrency;
-}
-
-bool isMemoType(TFieldType type)
-{
-    return type == ftMemo || type == ftFmtMemo || type == ftOraClob;
-}
-
 // Only a plain decimal number goes to the server as a decimal; any other
 // text stays text, so the server's own conversion and error apply.
 bool looksLikeDecimal(const QString &text)
@@ -105,6 +95,22 @@ void OdbcParamBinding::Slot::setNull(TFieldType type)
     indicator = SQL_NULL_DATA;
     columnSize = 1;
     decimalDigits = 0;
+    if (IsByteString(type) || IsBinaryLargeObject(type)) {
+        cType = SQL_C_BINARY;
+        sqlType = IsByteString(type) ? SQL_VARBINARY : SQL_LONGVARBINARY;
+        return;
+    }
+    if (IsTextLargeObject(type)) {
+        cType = SQL_C_WCHAR;
+        sqlType = SQL_WLONGVARCHAR;
+        return;
+    }
+    if (IsDecimal(type)) {
+        cType = SQL_C_CHAR;
+        sqlType = SQL_DECIMAL;
+        columnSize = 18;
+        return;
+    }
     switch (type) {
     case ftSmallint:
     case ftWord:
@@ -128,13 +134,6 @@ void OdbcParamBinding::Slot::setNull(TFieldType type)
         sqlType = SQL_DOUBLE;
         columnSize = 15;
         break;
-    case ftBCD:
-    case ftFMTBcd:
-    case ftCurrency:
-        cType = SQL_C_CHAR;
-        sqlType = SQL_DECIMAL;
-        columnSize = 18;
-        break;
     case ftDate:
         cType = SQL_C_TYPE_DATE;
         sqlType = SQL_TYPE_DATE;
@@ -151,26 +150,6 @@ void OdbcParamBinding::Slot::setNull(TFieldType type)
         sqlType = SQL_TYPE_TIMESTAMP;
         columnSize = 23;
         decimalDigits = 3;
-        break;
-    case ftBytes:
-    case ftVarBytes:
-        cType = SQL_C_BINARY;
-        sqlType = SQL_VARBINARY;
-        break;
-    case ftBlob:
-    case ftGraphic:
-    case ftTypedBinary:
-    case ftOraBlob:
-    case ftParadoxOle:
-    case ftDBaseOle:
-        cType = SQL_C_BINARY;
-        sqlType = SQL_LONGVARBINARY;
-        break;
-    case ftMemo:
-    case ftFmtMemo:
-    case ftOraClob:
-        cType = SQL_C_WCHAR;
-        sqlType = SQL_WLONGVARCHAR;
         break;
     case ftUnknown:
         cType = SQL_C_WCHAR;
@@ -189,7 +168,7 @@ void OdbcParamBinding::Slot::setText(const QString &text, TFieldType type)
     cType = SQL_C_WCHAR;
     bytes = QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * qsizetype(sizeof(char16_t)));
     indicator = SQLLEN(bytes.size());
-    sqlType = isMemoType(type) || text.size() > MaxShortText ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
+    sqlType = IsTextLargeObject(type) || text.size() > MaxShortText ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
     columnSize = SQLULEN(std::max<qsizetype>(text.size(), 1));
 }
 
@@ -322,7 +301,7 @@ void OdbcParamBinding::Slot::setValue(const TParam &param)
     }
     case QMetaType::QString: {
         const QString text = value.toString();
-        if (isDecimalType(param.type) && looksLikeDecimal(text))
+        if (IsDecimal(param.type) && looksLikeDecimal(text))
             setDecimal(text);
         else
             setText(text, param.type);

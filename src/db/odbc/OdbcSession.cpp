@@ -1,9 +1,9 @@
 #include "db/odbc/OdbcSession.h"
 
+#include "db/StreamingResult.h"
 #include "db/odbc/OdbcApi.h"
 #include "db/odbc/OdbcDiagnostics.h"
 #include "db/odbc/OdbcStatementHandle.h"
-#include "db/odbc/OdbcStreamingResult.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -22,7 +22,7 @@ SQLHDBC OdbcSession::beginCommand()
 {
     if (!isOpen())
         throw closedError();
-    if (OdbcStreamingResult *streaming = m_streaming) {
+    if (StreamingResult *streaming = m_streaming) {
         m_streaming = nullptr;
         streaming->detachFromConnection();
     }
@@ -36,12 +36,12 @@ SQLHDBC OdbcSession::handle() const
     return m_connection;
 }
 
-void OdbcSession::setStreamingResult(OdbcStreamingResult *result)
+void OdbcSession::setStreamingResult(StreamingResult *result)
 {
     m_streaming = result;
 }
 
-void OdbcSession::streamingResultEnded(const OdbcStreamingResult *result)
+void OdbcSession::streamingResultEnded(const StreamingResult *result)
 {
     if (m_streaming == result)
         m_streaming = nullptr;
@@ -71,7 +71,7 @@ void OdbcSession::close() noexcept
 {
     if (!isOpen())
         return;
-    if (OdbcStreamingResult *streaming = m_streaming) {
+    if (StreamingResult *streaming = m_streaming) {
         m_streaming = nullptr;
         streaming->abandon();
     }

@@ -7,7 +7,7 @@
 
 class OdbcApi;
 class OdbcStatementHandle;
-class OdbcStreamingResult;
+class StreamingResult;
 
 // One open ODBC connection: the environment and connection handles, the one
 // result that may be streaming on it, the statement handles that must be
@@ -32,8 +32,8 @@ public:
     // The handle while a result of ours is read; throws when closed.
     SQLHDBC handle() const;
 
-    void setStreamingResult(OdbcStreamingResult *result);
-    void streamingResultEnded(const OdbcStreamingResult *result);
+    void setStreamingResult(StreamingResult *result);
+    void streamingResultEnded(const StreamingResult *result);
 
     void addStatement(OdbcStatementHandle *statement);
     void removeStatement(const OdbcStatementHandle *statement);
@@ -53,7 +53,7 @@ private:
     const OdbcApi &m_api;
     SQLHENV m_environment;
     SQLHDBC m_connection;
-    OdbcStreamingResult *m_streaming = nullptr;
+    StreamingResult *m_streaming = nullptr;
     std::vector<OdbcStatementHandle *> m_statements;
     bool m_inTransaction = false;
 };

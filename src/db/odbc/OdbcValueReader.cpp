@@ -1,5 +1,6 @@
 #include "db/odbc/OdbcValueReader.h"
 
+#include "db/DbValue.h"
 #include "db/odbc/OdbcApi.h"
 #include "db/odbc/OdbcStatementHandle.h"
 #include "db/odbc/OdbcValueText.h"
@@ -94,7 +95,7 @@ QVariant OdbcValueReader::read(const OdbcStatementHandle &statement, SQLUSMALLIN
     case OdbcValueKind::Real: {
         SQLREAL value = 0;
         return readFixed(statement, number, SQL_C_FLOAT, &value, sizeof value)
-            ? QVariant(OdbcValueText::floatToDouble(value))
+            ? QVariant(DbValue::floatToDouble(value))
             : QVariant();
     }
     case OdbcValueKind::Double: {

@@ -150,13 +150,3 @@ std::optional<OdbcValueText::TimeParts> OdbcValueText::time(QByteArrayView input
         return std::nullopt;
     return parts;
 }
-
-double OdbcValueText::floatToDouble(float value)
-{
-    char buffer[32];
-    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
-    double result = double(value);
-    if (written.ec == std::errc())
-        (void)std::from_chars(buffer, written.ptr, result);
-    return result;
-}

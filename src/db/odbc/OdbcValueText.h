@@ -24,7 +24,4 @@ public:
     };
     // A time text "[-]h:mm:ss[.fffffff]"; empty when it is none.
     static std::optional<TimeParts> time(QByteArrayView text);
-
-    // A REAL as double with the float's shortest digits (0.1f gives 0.1).
-    static double floatToDouble(float value);
 };
