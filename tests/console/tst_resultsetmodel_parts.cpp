@@ -275,7 +275,9 @@ void TestResultSetModelParts::parseCellText_data()
     QTest::newRow("decimal minus zero") << int(ftBCD) << 0 << 12 << 2 << "-0" << true << QVariant("0.00");
     QTest::newRow("decimal trailing zeros beyond scale") << int(ftBCD) << 0 << 12 << 2 << "1.2500" << true
                                                          << QVariant("1.25");
-    QTest::newRow("decimal too many decimals") << int(ftBCD) << 0 << 12 << 2 << "1.255" << false << null;
+    QTest::newRow("decimal too many decimals") << int(ftBCD) << 0 << 12 << 2 << "1,255" << false << null;
+    QTest::newRow("decimal German grouping before the C form") << int(ftBCD) << 0 << 12 << 2 << "1.255" << true
+                                                               << QVariant("1255.00");
     QTest::newRow("decimal too many digits") << int(ftBCD) << 0 << 4 << 2 << "123.4" << false << null;
     QTest::newRow("decimal with German grouping") << int(ftBCD) << 0 << 12 << 2 << "1.234,5" << true
                                                   << QVariant("1234.50");

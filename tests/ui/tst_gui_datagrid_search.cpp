@@ -153,14 +153,14 @@ void TestDataGridSearch::switchingSearchOffEditsOnTheFirstClick()
     // Unchecked: one click on another cell opens its editor at once.
     m_grid->setIncrementalSearch(false);
     QVERIFY(m_grid->editsOnFirstClick());
-    clickCell(3, 2);
+    clickCell(3, 1);
     QCOMPARE(m_grid->currentModelRow(), 3);
     auto *editor = qobject_cast<QLineEdit *>(view->indexWidget(view->currentIndex()));
     QVERIFY(editor);
     editor->selectAll();
-    QTest::keyClicks(editor, "8");
+    QTest::keyClicks(editor, "Lagerhaus");
     QTest::keyClick(editor, Qt::Key_Return);
-    QCOMPARE(model->value(3, 2).toInt(), 8);
+    QCOMPARE(model->value(3, 1).toString(), QStringLiteral("Lagerhaus"));
 
     // A text cell of another row too; Esc leaves it unchanged.
     clickCell(0, 1);
