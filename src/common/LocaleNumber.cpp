@@ -25,7 +25,8 @@ std::optional<QString> LocaleNumberToC(const QString &text, const QLocale &local
     if (!group.isEmpty())
         whole.remove(group);
     const QString signText = match.captured(1);
-    QString cForm = signText.isEmpty() || signText == QLatin1String("+") ? QString() : QStringLiteral("-");
+    // A plus sign stays; the locale's minus sign becomes "-".
+    QString cForm = signText.isEmpty() || signText == QLatin1String("+") ? signText : QStringLiteral("-");
     cForm += whole.isEmpty() ? QStringLiteral("0") : whole;
     if (!fraction.isEmpty())
         cForm += u'.' + fraction;

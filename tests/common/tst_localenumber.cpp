@@ -25,7 +25,7 @@ void TestLocaleNumber::toC_data()
     QTest::newRow("de grouped") << "de_DE" << "1.234" << "1234";
     QTest::newRow("de grouped with decimals") << "de_DE" << "1.234,5" << "1234.5";
     QTest::newRow("de two groups, sign") << "de_DE" << "-12.345.678,90" << "-12345678.90";
-    QTest::newRow("de plus sign dropped") << "de_DE" << "+3" << "3";
+    QTest::newRow("de plus sign kept") << "de_DE" << "+3" << "+3";
     QTest::newRow("de fraction alone") << "de_DE" << ",5" << "0.5";
     QTest::newRow("de exponent") << "de_DE" << "1,5e-7" << "1.5e-7";
     QTest::newRow("de blanks around") << "de_DE" << " 7,25 " << "7.25";
