@@ -19,14 +19,6 @@ QString iniNameFor(const QString &executableName)
     return base + QStringLiteral(".ini");
 }
 
-// access() and not the permission bits: it also knows about root, ACLs and
-// read-only mounts. It says yes for a writable plain file too, hence isDir.
-bool folderIsWritable(const QString &folder)
-{
-    const QByteArray native = QFile::encodeName(folder);
-    return !native.isEmpty() && QFileInfo(folder).isDir() && ::access(native.constData(), W_OK) == 0;
-}
-
 QString homeFolder()
 {
     const QString home = qEnvironmentVariable("HOME");
@@ -39,6 +31,14 @@ QString homeFolder()
 
 } // namespace
 
+// access() and not the permission bits: it also knows about root, ACLs and
+// read-only mounts. It says yes for a writable plain file too, hence isDir.
+bool FolderIsWritable(const QString &folder)
+{
+    const QByteArray native = QFile::encodeName(folder);
+    return !native.isEmpty() && QFileInfo(folder).isDir() && ::access(native.constData(), W_OK) == 0;
+}
+
 QString ConfigHomePath()
 {
     // A relative value is invalid for this variable and is ignored.
@@ -48,14 +48,17 @@ QString ConfigHomePath()
     return QDir::cleanPath(homeFolder() + QStringLiteral("/.config"));
 }
 
-QString ProgramIniPath(const QString &executablePath)
+QString ProgramIniPath(const QString &executablePath, const FolderWritableCheck &writable)
 {
     if (!executablePath.isEmpty()) {
         const QFileInfo executable(executablePath);
         const QString folder = executable.absolutePath();
-        if (folderIsWritable(folder))
+        if (QFileInfo(folder).isDir() && writable(folder))
             return QDir(folder).filePath(iniNameFor(executable.fileName()));
     }
-    // Creating the folder is left to whoever writes the file.
-    return ConfigHomePath() + QStringLiteral("/quendra/quendra.ini");
+    // The ini is written with a temporary file beside it, which needs the
+    // folder. When it cannot be made, writing the ini reports the error.
+    const QString folder = ConfigHomePath() + QStringLiteral("/quendra");
+    QDir().mkpath(folder);
+    return folder + QStringLiteral("/quendra.ini");
 }

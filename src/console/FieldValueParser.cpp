@@ -1,5 +1,6 @@
 #include "console/FieldValueParser.h"
 
+#include "common/LocaleNumber.h"
 #include "db/DbValue.h"
 
 #include <QDate>
@@ -146,12 +147,20 @@ std::optional<QVariant> FieldValueParser::parseInteger(const QString &text, TFie
     }
 }
 
+std::optional<QString> FieldValueParser::cForm(const QString &text) const
+{
+    // The user's form first: in German "1,234" is one point two three four,
+    // never one thousand two hundred thirty-four. The C form only where the
+    // locale does not read the text ("1234.5", "0.125").
+    return LocaleNumberToC(text, m_locale);
+}
+
 std::optional<QVariant> FieldValueParser::parseFloat(const QString &text) const
 {
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
     bool ok = false;
-    double value = QLocale::c().toDouble(text, &ok);
-    if (!ok)
-        value = m_locale.toDouble(text, &ok);
+    const double value = c.toDouble(cForm(text).value_or(text), &ok);
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     return QVariant(value);
@@ -161,7 +170,7 @@ std::optional<QVariant> FieldValueParser::parseDecimal(const QString &text, cons
 {
     // Exact: the digits are taken as typed, never through a double.
     static const QRegularExpression pattern(QStringLiteral("^([+-]?)(\\d*)(?:[.,](\\d*))?$"));
-    const QRegularExpressionMatch match = pattern.match(text);
+    const QRegularExpressionMatch match = pattern.match(cForm(text).value_or(text));
     if (!match.hasMatch())
         return std::nullopt;
     QString whole = match.captured(2);

@@ -9,8 +9,9 @@
 // Turns what the user typed into a grid cell into the value form of its
 // field (see DbValue.h), so that the write-back binds exact, typed values.
 // Texts are read in the forms the grid shows them (DbValue::toText): numbers
-// in the C form (a decimal comma is accepted too), dates and times in the
-// locale's short forms with a four-digit year (ISO forms are accepted too).
+// in the locale's form first (German "1234,5" and "1.234,5"), the C form
+// ("1234.5") only when the locale does not read the text; dates and times in
+// the locale's short forms with a four-digit year (ISO forms are accepted too).
 class FieldValueParser
 {
 public:
@@ -29,6 +30,9 @@ public:
 private:
     std::optional<QVariant> parseText(const QString &text, const TFieldDesc &field) const;
     std::optional<QVariant> parseInteger(const QString &text, TFieldType type) const;
+    // A number typed in the locale's form, as its C text; nothing when the
+    // locale does not read it.
+    std::optional<QString> cForm(const QString &text) const;
     std::optional<QVariant> parseFloat(const QString &text) const;
     std::optional<QVariant> parseDecimal(const QString &text, const TFieldDesc &field) const;
     std::optional<QVariant> parseBoolean(const QString &text) const;

@@ -1,6 +1,7 @@
 #include "console/ResultRowOrder.h"
 
 #include "models/CellValue.h"
+#include "models/DisplayLocale.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -25,8 +26,9 @@ struct Key {
 };
 
 // The plain decimal forms the grid reads as numbers (CellToNumber): an
-// optional sign, ASCII digits and at most one point; a comma keeps it text.
-bool textToNumber(QStringView text, double *number)
+// optional sign, ASCII digits and at most one point, or one comma where
+// `decimalComma` says the display locale writes the decimal separator so.
+bool textToNumber(QStringView text, double *number, bool decimalComma)
 {
     const QStringView trimmed = text.trimmed();
     if (trimmed.isEmpty())
@@ -38,7 +40,7 @@ bool textToNumber(QStringView text, double *number)
         const char16_t c = trimmed[i].unicode();
         if (c >= u'0' && c <= u'9')
             digit = true;
-        else if (c == u'.' && !point)
+        else if ((c == u'.' || (c == u',' && decimalComma)) && !point)
             point = true;
         else
             return false;
@@ -46,7 +48,8 @@ bool textToNumber(QStringView text, double *number)
     if (!digit)
         return false;
     bool ok = false;
-    const double d = trimmed.toDouble(&ok);
+    const double d = trimmed.contains(u',') ? trimmed.toString().replace(u',', u'.').toDouble(&ok)
+                                            : trimmed.toDouble(&ok);
     if (ok)
         *number = d;
     return ok;
@@ -120,7 +123,7 @@ QStringView utf16Of(QAnyStringView text, std::vector<char16_t> &scratch)
     });
 }
 
-Key keyOf(const ResultRowStore::CellView &cell, FoldedTexts &texts, std::vector<char16_t> &scratch)
+Key keyOf(const ResultRowStore::CellView &cell, FoldedTexts &texts, std::vector<char16_t> &scratch, bool decimalComma)
 {
     Key key;
     switch (cell.kind) {
@@ -148,7 +151,7 @@ Key keyOf(const ResultRowStore::CellView &cell, FoldedTexts &texts, std::vector<
         if (cell.text.isEmpty())
             break;
         const QStringView text = utf16Of(cell.text, scratch);
-        if (textToNumber(text, &key.number)) {
+        if (textToNumber(text, &key.number, decimalComma)) {
             key.category = Number;
         } else {
             key.category = Text;
@@ -178,9 +181,10 @@ std::vector<qsizetype> ResultRowOrder::sorted(const ResultRowStore &rows, int co
     std::vector<char16_t> scratch;
     std::vector<Key> keys;
     keys.reserve(std::size_t(count));
+    const bool decimalComma = DisplayLocale().decimalPoint() == QLatin1String(",");
     for (qsizetype row = 0; row < count; ++row) {
         const ResultRowStore::CellView cell = rows.view(row, column);
-        Key key = keyOf(cell, texts, scratch);
+        Key key = keyOf(cell, texts, scratch, decimalComma);
         key.row = quint32(row);
         keys.push_back(key);
     }

@@ -239,8 +239,9 @@ QVariant ResultSetModel::data(const QModelIndex &index, int role) const
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:
-        // Text values are shown as they are.
-        if (value.typeId() == QMetaType::QString)
+        // Text values are shown as they are; exact decimals, which travel
+        // as text too, in the user's form.
+        if (value.typeId() == QMetaType::QString && !FieldValueParser::holdsDecimal(fieldType(index.column())))
             return value;
         return displayText(value, index.column());
     case ValueRole:

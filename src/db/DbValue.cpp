@@ -21,6 +21,21 @@ QString floatText(double value)
     return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 
+// A number's C text with the locale's decimal separator; no thousands
+// separators, so that the text reads back in the same locale exactly.
+QString withDecimalSeparator(QString cText, const QLocale &locale)
+{
+    const QString separator = locale.decimalPoint();
+    if (separator != QLatin1String("."))
+        cText.replace(u'.', separator);
+    return cText;
+}
+
+bool isDecimalType(TFieldType type)
+{
+    return type == ftBCD || type == ftFMTBcd || type == ftCurrency;
+}
+
 // Calls `visit(index, runLength)` for each run of `letter` outside quoted
 // literal text of a date or time format.
 template<typename Visit>
@@ -80,10 +95,11 @@ namespace DbValue {
 
 QLocale textLocale()
 {
-    const QLocale system = QLocale::system();
-    if (system.language() == QLocale::C)
+    // The default locale is the system's unless the program set another one.
+    const QLocale user;
+    if (user.language() == QLocale::C)
         return QLocale(QLocale::German, QLocale::Germany);
-    return system;
+    return user;
 }
 
 QString dateFormat(const QLocale &locale)
@@ -131,7 +147,8 @@ QString toText(const QVariant &v, TFieldType type, const QLocale &locale)
         return QString();
     switch (v.typeId()) {
     case QMetaType::QString:
-        return v.toString();
+        // Exact decimals travel as their C text.
+        return isDecimalType(type) ? withDecimalSeparator(v.toString(), locale) : v.toString();
     case QMetaType::Bool:
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::Int:
@@ -148,7 +165,7 @@ QString toText(const QVariant &v, TFieldType type, const QLocale &locale)
         return QString::number(v.toULongLong());
     case QMetaType::Double:
     case QMetaType::Float:
-        return floatText(v.toDouble());
+        return withDecimalSeparator(floatText(v.toDouble()), locale);
     case QMetaType::QDate:
         return dateText(v.toDate(), locale);
     case QMetaType::QTime:

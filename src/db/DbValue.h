@@ -24,12 +24,12 @@ namespace DbValue {
 
 inline bool isNull(const QVariant &v) { return !v.isValid(); }
 
-// The value's text form as the program shows and exports it: numbers in the
-// C form ("1234.5"), dates as the user's locale gives them, bytes raw (Latin-1).
-// Dates carry a four-digit year; times show seconds (no milliseconds); a date
+// The value's text form in textLocale(): decimals and floating point with its decimal separator and no
+// thousands separators ("1234,5" in German), dates in its short form, bytes raw (Latin-1). Dates carry
+// a four-digit year; times show seconds (no milliseconds); a date
 // and time at exactly midnight shows the date alone; NULL gives "".
 QString toText(const QVariant &v, TFieldType type);
-// The same with an explicit locale for the dates and times.
+// The same in an explicit locale; QLocale::c() gives numbers in the C form ("1234.5").
 QString toText(const QVariant &v, TFieldType type, const QLocale &locale);
 
 // A single-precision value as double with the float's shortest digits
@@ -37,7 +37,7 @@ QString toText(const QVariant &v, TFieldType type, const QLocale &locale);
 // FLOAT or REAL column.
 double floatToDouble(float value);
 
-// The locale of the dates and times: the system's, German when that is the C locale.
+// The locale of numbers and dates: QLocale() (the system's unless set), German for the C locale.
 QLocale textLocale();
 // The locale's short date form with the year always in four digits.
 QString dateFormat(const QLocale &locale);

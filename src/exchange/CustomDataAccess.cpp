@@ -2,6 +2,7 @@
 
 #include "common/Error.h"
 #include "common/Windows1252.h"
+#include "console/IdentifierQuoting.h"
 #include "db/ConnectionSetup.h"
 #include "db/DefaultConnection.h"
 #include "db/LobKind.h"
@@ -15,6 +16,7 @@
 #include "exchange/XmlDataPacket.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -52,6 +54,17 @@ QString queryField(const QString &value, const QString &separator)
     if (separator != QLatin1String(";") && !separator.isEmpty() && !field.startsWith(u'"') && value.contains(separator))
         field = u'"' + field + u'"';
     return field;
+}
+
+// The parameter of an import column: named after its column, as the large
+// objects' returning clause needs, when the name is a plain identifier;
+// otherwise after its position.
+QString importParameterName(const QString &column, int position)
+{
+    bool plain = !column.isEmpty() && column.front().isLetter();
+    for (const QChar c : column)
+        plain = plain && c.unicode() < 128 && (c.isLetterOrNumber() || c == u'_' || c == u'$');
+    return plain ? column : QStringLiteral("P%1").arg(position + 1);
 }
 
 // Closes the query when an export leaves early by an exception.
@@ -144,6 +157,8 @@ QString TCustomDataAccess::FieldName(int index) const
 
 QString TCustomDataAccess::FieldAsString(int index) const
 {
+    if (!Query.isOpen() || index < 0 || index >= Query.fieldCount())
+        return QString();
     try {
         return TableCsvFormat::FieldText(Query.value(index), Query.fields()[std::size_t(index)].type);
     } catch (const QuendraError &) {
@@ -358,24 +373,34 @@ void TCustomDataAccess::ImportTableFromCSV(const QString &folder, const QString 
         return;   // an empty file
     }
 
-    // The first column always, the others when the table has them.
+    // The first column must be a field of the table; the others are left
+    // out when the table lacks them. The statement gets the catalogue's
+    // spelling of each name, never the file's text.
+    const IdentifierQuoting quoting = IdentifierQuoting::forConnection(m_connection);
     std::vector<ImportColumn> columns;
     std::vector<int> headerColumns;
     QStringList lobParams;
     for (qsizetype i = 0; i < header.size(); ++i) {
-        const QString &name = header.at(i);
-        if (i > 0 && !HasField(name)) {
+        const int fieldIndex = Query.fieldIndex(header.at(i));
+        if (fieldIndex < 0) {
+            if (i == 0) {
+                CloseQuery();
+                throw QuendraError(tr("Die Datei „%1“ wird nicht importiert: Die Spalte „%2“ gibt es in der "
+                                      "Tabelle „%3“ nicht.")
+                                       .arg(QDir::toNativeSeparators(path), header.at(i), table));
+            }
             headerColumns.push_back(-1);
             continue;
         }
         ImportColumn column;
-        column.name = name;
-        column.type = FieldTypeByName(name, false);
-        column.simplified = FieldTypeByName(name, true);
+        column.name = Query.fields()[std::size_t(fieldIndex)].name;
+        column.parameter = importParameterName(column.name, int(columns.size()));
+        column.type = FieldType(fieldIndex, false);
+        column.simplified = FieldType(fieldIndex, true);
         if (i > 0 && (column.type == ftBlob || column.type == ftOraBlob))
-            lobParams.append(name + u'=' + LobTypeName(lkBinary));
+            lobParams.append(column.parameter + u'=' + LobTypeName(lkBinary));
         else if (i > 0 && (column.type == ftMemo || column.type == ftOraClob))
-            lobParams.append(name + u'=' + LobTypeName(lkCharacter));
+            lobParams.append(column.parameter + u'=' + LobTypeName(lkCharacter));
         headerColumns.push_back(int(columns.size()));
         columns.push_back(column);
     }
@@ -384,8 +409,8 @@ void TCustomDataAccess::ImportTableFromCSV(const QString &folder, const QString 
     QStringList names;
     QStringList markers;
     for (const ImportColumn &column : columns) {
-        names.append(column.name);
-        markers.append(u':' + column.name);
+        names.append(quoting.quote(column.name));
+        markers.append(u':' + column.parameter);
     }
     const QString statement = QStringLiteral("insert into ") + sqlTable + QStringLiteral(" (") + names.join(QStringLiteral(", "))
         + QStringLiteral(") values (") + markers.join(QStringLiteral(", ")) + u')';

@@ -1,12 +1,12 @@
 #include "exchange/TableCsvFormat.h"
 
 #include "common/Error.h"
+#include "common/LocaleNumber.h"
 #include "common/Windows1252.h"
 #include "db/DbValue.h"
 #include "exchange/CsvField.h"
 
 #include <QCoreApplication>
-#include <QRegularExpression>
 
 #include <charconv>
 #include <cmath>
@@ -288,22 +288,12 @@ QString FormatValue(const QVariant &value, TFieldType type)
 
 bool GermanNumberToC(const QString &text, QString &cForm)
 {
-    // Digits with "." between groups of three, or plain digits; then the
-    // decimal comma and its digits; then an exponent.
-    static const QRegularExpression pattern(
-        QStringLiteral("^([+-]?)(\\d{1,3}(?:\\.\\d{3})+|\\d*)(?:,(\\d*))?([eE][+-]?\\d+)?$"));
-    const QRegularExpressionMatch match = pattern.match(text.trimmed());
-    if (!match.hasMatch())
+    // The file form is German whatever the user's locale is.
+    static const QLocale german(QLocale::German, QLocale::Germany);
+    const std::optional<QString> number = LocaleNumberToC(text, german);
+    if (!number)
         return false;
-    QString whole = match.captured(2);
-    const QString fraction = match.captured(3);
-    if (whole.isEmpty() && fraction.isEmpty())
-        return false;
-    whole.remove(u'.');
-    cForm = match.captured(1) + (whole.isEmpty() ? QStringLiteral("0") : whole);
-    if (!fraction.isEmpty())
-        cForm += u'.' + fraction;
-    cForm += match.captured(4);
+    cForm = *number;
     return true;
 }
 

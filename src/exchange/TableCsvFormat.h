@@ -14,7 +14,7 @@
 namespace TableCsvFormat {
 
 // The text form of a value as FieldAsString gives it: the driver layer's
-// text form (numbers in the C form, dates in the user's locale), except that
+// text form (numbers and dates in the user's locale, see DbValue), except that
 // bytes are read as Windows-1252, the program's character set, so that every
 // byte comes back from a file as the same byte.
 QString FieldText(const QVariant &value, TFieldType type);
@@ -38,8 +38,8 @@ qsizetype AsciiFieldText(const QVariant &value, TFieldType type, char *buffer);
 // "30.12.1899 08:00:00:250").
 QString DateTimeText(const QDate &date, const QTime &time);
 
-// Reads a number written with "," as decimal separator ("-1234,5", "1.234,5",
-// "1e-7") into its C form ("-1234.5"); false when the text is no such number.
+// Reads a number written with "," as decimal separator and "." only between groups of three ("-1234,5",
+// "1.234,5", "1e-7") into its C form ("-1234.5"); false for any other text ("0.125", "1.5", "12.34").
 bool GermanNumberToC(const QString &text, QString &cForm);
 
 // The date rule of the import: "dd.mm.yyyy", optionally followed by

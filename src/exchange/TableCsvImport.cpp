@@ -121,7 +121,8 @@ TableCsvImport::TableCsvImport(SqlQuery &command, std::vector<ImportColumn> colu
     for (const ImportColumn &column : m_columns) {
         int index = -1;
         for (int i = 0; i < params.count() && index < 0; ++i) {
-            if (params[i].name.compare(column.name, Qt::CaseInsensitive) == 0)
+            if (params[i].name.compare(column.parameter.isEmpty() ? column.name : column.parameter,
+                                       Qt::CaseInsensitive) == 0)
                 index = i;
         }
         m_paramIndex.push_back(index);

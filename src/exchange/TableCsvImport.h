@@ -16,7 +16,8 @@ struct TParam;
 // One column of the import's insert statement, with the types of the
 // table's field of that name.
 struct ImportColumn {
-    QString name;
+    QString name;                       // as the table's catalogue spells it
+    QString parameter;                  // the name of its parameter marker
     TFieldType type = ftString;         // as the driver layer reports it
     TFieldType simplified = ftString;   // SimplifiedFieldType of it
 };

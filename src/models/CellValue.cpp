@@ -1,5 +1,6 @@
 #include "models/CellValue.h"
 
+#include "common/LocaleNumber.h"
 #include "models/DisplayLocale.h"
 
 #include <QDateTime>
@@ -77,9 +78,16 @@ bool CellToNumber(const QVariant &value, double *number, int *scale)
     }
     if (value.typeId() != QMetaType::QString && value.typeId() != QMetaType::QByteArray)
         return false;
-    const QString text = value.toString().trimmed();
-    if (!looksNumeric(text) || text.contains(u','))
+    QString text = value.toString().trimmed();
+    if (!looksNumeric(text))
         return false;
+    // Models show numbers in the display locale's form ("1234,5"); a comma
+    // is a number's only where it is that locale's decimal separator.
+    if (text.contains(u',')) {
+        if (DisplayLocale().decimalPoint() != QLatin1String(","))
+            return false;
+        text.replace(u',', u'.');
+    }
     bool ok = false;
     const double d = text.toDouble(&ok); // the C form, as QLocale::c() reads it
     if (!ok)
@@ -94,19 +102,16 @@ bool CellToNumber(const QVariant &value, double *number, int *scale)
 
 bool TypedTextToNumber(const QString &text, double *number)
 {
+    // The display locale's form first ("1,5", "1.234,5" in German), the C
+    // form only where that locale does not read the text ("0.125").
+    const std::optional<QString> cForm = LocaleNumberToC(text, DisplayLocale());
     const QString trimmed = text.trimmed();
-    if (!looksNumeric(trimmed)) {
-        // The display form with thousands separators ("1.234,5").
-        bool ok = false;
-        const double d = DisplayLocale().toDouble(trimmed, &ok);
-        if (ok)
-            *number = d;
-        return ok;
-    }
-    // A single comma is the decimal comma of the German form.
+    if (!cForm && !looksNumeric(trimmed))
+        return false;
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
     bool ok = false;
-    const double d = trimmed.contains(u',') ? DisplayLocale().toDouble(trimmed, &ok)
-                                            : QLocale::c().toDouble(trimmed, &ok);
+    const double d = c.toDouble(cForm.value_or(trimmed), &ok);
     if (ok)
         *number = d;
     return ok;

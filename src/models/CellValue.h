@@ -8,12 +8,12 @@
 // Null, or a text that is empty.
 bool IsEmptyCell(const QVariant &value);
 
-// The value as a number: numeric types directly, texts in the program's C form
-// ("1234.5", no thousands separators). `scale` receives the number of decimals
+// The value as a number: numeric types directly, texts in the C form ("1234.5") or with the display
+// locale's decimal comma ("1234,5"), no thousands separators. `scale` receives the number of decimals
 // the text carried (0 for integer types).
 bool CellToNumber(const QVariant &value, double *number, int *scale = nullptr);
 
-// A number the user typed: the C form or the display locale's form ("1234,5").
+// A number the user typed: the display locale's form ("1,5", "1.234,5"), else the C form ("0.125").
 bool TypedTextToNumber(const QString &text, double *number);
 
 // A cell value prepared for ordering, so a sort of many rows reads and

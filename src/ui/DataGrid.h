@@ -91,9 +91,13 @@ public:
     bool columnFilterEnabled() const { return m_filterEnabled; }
     // Typing searches the focused column (or the fixed search column). While
     // on, text editing, inserting, appending and deleting are off; check-box
-    // columns still toggle.
+    // columns still toggle. Switching it off turns them on again, and from
+    // then on a click on a cell opens its editor at once.
     void setIncrementalSearch(bool on);
     bool incrementalSearch() const { return m_searchEnabled; }
+    // Whether the cell editor opens on the first click; off (second click or
+    // typing) until incremental search is switched off.
+    bool editsOnFirstClick() const { return m_editOnFirstClick; }
     void setIncrementalSearchColumn(int column) { m_searchColumn = column; }
     QString incrementalSearchText() const { return m_searchText; }
     void setFooterVisible(bool visible);
@@ -188,6 +192,7 @@ private:
                               QAbstractItemView::EditTrigger trigger) override;
     QModelIndex gridFocusableCell(QAbstractItemView *view, const QModelIndex &target, int step, bool wrap) override;
     QString gridEmptyText() const override { return emptyText(); }
+    bool gridEditsOnFirstClick() const override;
 
     void setUpView(QAbstractItemView *view, GridHeaderView *header);
     void applyColumn(int column);
@@ -251,6 +256,7 @@ private:
     bool m_groupBoxVisible = false;
     bool m_filterEnabled = false;
     bool m_searchEnabled = false;
+    bool m_editOnFirstClick = false;
     bool m_footerVisible = false;
     bool m_editingEnabled = true;
     bool m_insertDeleteEnabled = true;

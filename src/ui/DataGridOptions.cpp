@@ -70,6 +70,10 @@ void DataGrid::setColumnFilterEnabled(bool on)
 
 void DataGrid::setIncrementalSearch(bool on)
 {
+    if (on)
+        m_editOnFirstClick = false;
+    else if (m_searchEnabled)
+        m_editOnFirstClick = true;
     m_searchEnabled = on;
     m_searchText.clear();
     if (on) {
@@ -89,9 +93,15 @@ void DataGrid::setEditingEnabled(bool on)
     updateEditTriggers();
 }
 
+bool DataGrid::gridEditsOnFirstClick() const
+{
+    return m_editOnFirstClick && m_editingEnabled && !m_searchEnabled;
+}
+
 void DataGrid::updateEditTriggers()
 {
-    // The cell editor opens on a second click or on typing, never on the first click.
+    // The cell editor opens on a second click or on typing; on the first
+    // click only after incremental search was switched off (the views' mouse press).
     const QAbstractItemView::EditTriggers triggers =
         (m_editingEnabled && !m_searchEnabled)
             ? QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QModelIndex>
 #include <QPainter>
 #include <QTableView>
@@ -28,6 +29,8 @@ public:
                                           bool wrap) = 0;
     // The text shown in an empty grid.
     virtual QString gridEmptyText() const = 0;
+    // Whether a click on a cell opens its editor at once (not only a second click).
+    virtual bool gridEditsOnFirstClick() const = 0;
 
 protected:
     ~GridViewHooks() = default;
@@ -91,6 +94,18 @@ protected:
             break;
         }
         return View::edit(index, trigger, event);
+    }
+
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        View::mousePressEvent(event);
+        if (event->button() != Qt::LeftButton || event->modifiers() != Qt::NoModifier
+            || !m_hooks->gridEditsOnFirstClick() || this->state() == QAbstractItemView::EditingState)
+            return;
+        // The click made the cell current; its editor opens now, not after a second click.
+        const QModelIndex index = this->indexAt(event->position().toPoint());
+        if (index.isValid() && index == this->currentIndex())
+            edit(index, QAbstractItemView::AllEditTriggers, nullptr);
     }
 
     QModelIndex moveCursor(QAbstractItemView::CursorAction action, Qt::KeyboardModifiers modifiers) override

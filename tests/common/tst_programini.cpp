@@ -105,7 +105,10 @@ void TestProgramIni::inConfigHomeOtherwise_data()
     QTest::newRow("folder missing") << "missing";
     QTest::newRow("folder is a file") << "file";
     QTest::newRow("no executable path") << "empty";
-    if (::geteuid() != 0) // root writes into read-only folders
+    // Root writes into read-only folders; the injected check stands in for
+    // an install the process may not write to, for every user.
+    QTest::newRow("not writable for the process") << "refused";
+    if (::geteuid() != 0)
         QTest::newRow("read-only folder") << "read-only";
 }
 
@@ -121,6 +124,8 @@ void TestProgramIni::inConfigHomeOtherwise()
         QFile file(m_dir.filePath(QStringLiteral("eine-datei")));
         QVERIFY(file.open(QIODevice::WriteOnly));
         executable = file.fileName() + QStringLiteral("/quendra");
+    } else if (kind == QLatin1String("refused")) {
+        executable = m_dir.filePath(QStringLiteral("quendra"));
     } else if (kind == QLatin1String("read-only")) {
         QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("nur-lesen")));
         readOnlyFolder = m_dir.filePath(QStringLiteral("nur-lesen"));
@@ -130,12 +135,22 @@ void TestProgramIni::inConfigHomeOtherwise()
     EnvironmentGuard config("XDG_CONFIG_HOME");
     const QString configHome = m_dir.filePath(QStringLiteral("konfig"));
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome));
-    const QString path = ProgramIniPath(executable);
+    QStringList asked;
+    const QString path = kind == QLatin1String("refused")
+        ? ProgramIniPath(executable, [&asked](const QString &folder) {
+              asked.append(folder);
+              return false;
+          })
+        : ProgramIniPath(executable);
     if (!readOnlyFolder.isEmpty())
         QFile::setPermissions(readOnlyFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QCOMPARE(path, configHome + QStringLiteral("/quendra/quendra.ini"));
-    // Only the path is handed out; the folder is made by whoever writes the file.
-    QVERIFY(!QFileInfo::exists(configHome));
+    if (kind == QLatin1String("refused"))
+        QCOMPARE(asked, QStringList(m_dir.path()));
+    // The folder is there, so that the ini can be written (with its temporary file beside it).
+    QVERIFY(QFileInfo(configHome + QStringLiteral("/quendra")).isDir());
+    QVERIFY(!QFileInfo::exists(path));
+    QVERIFY(QDir(configHome).removeRecursively());
 }
 
 void TestProgramIni::relativeExecutablePath()

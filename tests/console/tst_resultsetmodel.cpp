@@ -15,6 +15,23 @@
 
 using namespace ResultSetTest;
 
+namespace {
+
+// Sets the default locale, which the model reads when it opens, for one scope.
+class LocaleScope
+{
+public:
+    explicit LocaleScope(const QLocale &locale) { QLocale::setDefault(locale); }
+    ~LocaleScope() { QLocale::setDefault(m_previous); }
+    LocaleScope(const LocaleScope &) = delete;
+    LocaleScope &operator=(const LocaleScope &) = delete;
+
+private:
+    QLocale m_previous;
+};
+
+} // namespace
+
 class TestResultSetModel : public QObject
 {
     Q_OBJECT
@@ -29,6 +46,8 @@ private slots:
     void packetsOfHundredRows();
     void fetchAllAnnouncesTheRestAtOnce();
     void textsValuesAndColumns();
+    void numbersInTheUsersForm_data();
+    void numbersInTheUsersForm();
     void statementRunsAsTyped();
     void failedOpenLeavesTheModelEmpty();
     void closeRemovesRowsAndColumns();
@@ -180,6 +199,7 @@ void TestResultSetModel::fetchAllAnnouncesTheRestAtOnce()
 
 void TestResultSetModel::textsValuesAndColumns()
 {
+    const LocaleScope german{QLocale(QLocale::German, QLocale::Germany)};
     createCustomers(0);
     m_connection->executeDirect(QStringLiteral("insert into KUNDEN values (1, 'Müller', -12.5, '2003-02-01', 'Notiz')"));
     m_connection->executeDirect(QStringLiteral("insert into KUNDEN (ID) values (2)"));
@@ -190,8 +210,8 @@ void TestResultSetModel::textsValuesAndColumns()
     const QStringList shown = {model.data(model.index(0, 0)).toString(), model.data(model.index(0, 1)).toString(),
                                model.data(model.index(0, 2)).toString(), model.data(model.index(0, 3)).toString(),
                                model.data(model.index(0, 4)).toString()};
-    QCOMPARE(shown, (QStringList{"1", "Müller", "-12.50", "01.02.2003", "Notiz"}));
-    QCOMPARE(model.data(model.index(0, 2), Qt::EditRole).toString(), QStringLiteral("-12.50"));
+    QCOMPARE(shown, (QStringList{"1", "Müller", "-12,50", "01.02.2003", "Notiz"}));
+    QCOMPARE(model.data(model.index(0, 2), Qt::EditRole).toString(), QStringLiteral("-12,50"));
     for (int column = 1; column < 5; ++column) {
         // NULL shows as an empty text and is an invalid value.
         QCOMPARE(model.data(model.index(1, column)), QVariant(QString()));
@@ -217,6 +237,46 @@ void TestResultSetModel::textsValuesAndColumns()
     QVERIFY(model.fieldNullable(1));
     QCOMPARE(model.tableName(), QStringLiteral("KUNDEN"));
     QVERIFY(model.flags(model.index(0, 1)).testFlag(Qt::ItemIsEditable));
+}
+
+void TestResultSetModel::numbersInTheUsersForm_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("stored");
+
+    // A German comma is the decimal separator, never a thousands separator.
+    QTest::newRow("German comma") << "de_DE" << QStringList{"1,25", "1234,5"} << "1,234" << 1.234;
+    QTest::newRow("German grouping") << "de_DE" << QStringList{"1,25", "1234,5"} << "1.234" << 1234.0;
+    QTest::newRow("German reads the C form it cannot read itself")
+        << "de_DE" << QStringList{"1,25", "1234,5"} << "0.125" << 0.125;
+    QTest::newRow("US") << "en_US" << QStringList{"1.25", "1234.5"} << "1,234" << 1234.0;
+}
+
+void TestResultSetModel::numbersInTheUsersForm()
+{
+    QFETCH(QString, locale);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, typed);
+    QFETCH(double, stored);
+    const LocaleScope scope{QLocale(locale)};
+    m_connection->executeDirect(
+        QStringLiteral("create table ZAHLEN (ID integer not null primary key, BETRAG numeric(12,2), D double precision)"));
+    m_connection->executeDirect(QStringLiteral("insert into ZAHLEN values (1, 1.25, 1234.5)"));
+    auto model = openModel(QStringLiteral("select ID, BETRAG, D from ZAHLEN"));
+    QCOMPARE(model->data(model->index(0, 1)).toString(), shown.at(0));
+    QCOMPARE(model->data(model->index(0, 2)).toString(), shown.at(1));
+    QCOMPARE(model->data(model->index(0, 2), Qt::EditRole).toString(), shown.at(1));
+
+    // The shown texts read back as the same values: closing an editor unchanged writes nothing.
+    QVERIFY(model->setData(model->index(0, 1), model->data(model->index(0, 1), Qt::EditRole)));
+    QVERIFY(model->setData(model->index(0, 2), model->data(model->index(0, 2), Qt::EditRole)));
+    QVERIFY(!model->hasPendingRow());
+
+    QVERIFY(model->setData(model->index(0, 2), typed));
+    QVERIFY(model->submit());
+    QCOMPARE(scalar(*m_check, QStringLiteral("select D from ZAHLEN where ID = 1")).toDouble(), stored);
 }
 
 void TestResultSetModel::statementRunsAsTyped()

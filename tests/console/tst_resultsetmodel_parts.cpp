@@ -57,6 +57,8 @@ private slots:
 
     void parseCellText_data();
     void parseCellText();
+    void floatInTheUsersLocale_data();
+    void floatInTheUsersLocale();
     void typedValuesKeepTheirPrecision();
 
     void rowStoreInsertsAndRemovesInTheMiddle();
@@ -254,6 +256,17 @@ void TestResultSetModelParts::parseCellText_data()
                               << QVariant(qlonglong(9007199254740993LL));
     QTest::newRow("float C form") << int(ftFloat) << 0 << 0 << 0 << "1234.5" << true << QVariant(1234.5);
     QTest::newRow("float decimal comma") << int(ftFloat) << 0 << 0 << 0 << "1234,5" << true << QVariant(1234.5);
+    // The comma is the German decimal separator, never a thousands separator.
+    QTest::newRow("float comma before three digits") << int(ftFloat) << 0 << 0 << 0 << "1,234" << true
+                                                     << QVariant(1.234);
+    QTest::newRow("float German grouping") << int(ftFloat) << 0 << 0 << 0 << "1.234,5" << true << QVariant(1234.5);
+    QTest::newRow("float grouped thousands") << int(ftFloat) << 0 << 0 << 0 << "-1.234" << true << QVariant(-1234.0);
+    QTest::newRow("float C form German does not read") << int(ftFloat) << 0 << 0 << 0 << "0.125" << true
+                                                       << QVariant(0.125);
+    QTest::newRow("float C form two decimals") << int(ftFloat) << 0 << 0 << 0 << "12.34" << true << QVariant(12.34);
+    QTest::newRow("float exponent") << int(ftFloat) << 0 << 0 << 0 << "1,5e3" << true << QVariant(1500.0);
+    QTest::newRow("float two commas") << int(ftFloat) << 0 << 0 << 0 << "1,2,3" << false << null;
+    QTest::newRow("float C grouping") << int(ftFloat) << 0 << 0 << 0 << "1,234.5" << false << null;
     QTest::newRow("decimal padded to scale") << int(ftBCD) << 0 << 12 << 2 << "12,5" << true << QVariant("12.50");
     QTest::newRow("decimal exact beyond double") << int(ftFMTBcd) << 0 << 30 << 4 << "12345678901234567890.1234"
                                                  << true << QVariant("12345678901234567890.1234");
@@ -262,9 +275,16 @@ void TestResultSetModelParts::parseCellText_data()
     QTest::newRow("decimal minus zero") << int(ftBCD) << 0 << 12 << 2 << "-0" << true << QVariant("0.00");
     QTest::newRow("decimal trailing zeros beyond scale") << int(ftBCD) << 0 << 12 << 2 << "1.2500" << true
                                                          << QVariant("1.25");
-    QTest::newRow("decimal too many decimals") << int(ftBCD) << 0 << 12 << 2 << "1.255" << false << null;
+    QTest::newRow("decimal too many decimals") << int(ftBCD) << 0 << 12 << 2 << "1,255" << false << null;
+    QTest::newRow("decimal German grouping before the C form") << int(ftBCD) << 0 << 12 << 2 << "1.255" << true
+                                                               << QVariant("1255.00");
     QTest::newRow("decimal too many digits") << int(ftBCD) << 0 << 4 << 2 << "123.4" << false << null;
-    QTest::newRow("decimal with grouping") << int(ftBCD) << 0 << 12 << 2 << "1.234,5" << false << null;
+    QTest::newRow("decimal with German grouping") << int(ftBCD) << 0 << 12 << 2 << "1.234,5" << true
+                                                  << QVariant("1234.50");
+    QTest::newRow("decimal grouped thousands") << int(ftBCD) << 0 << 12 << 2 << "1.234" << true << QVariant("1234.00");
+    QTest::newRow("decimal C form German does not read") << int(ftBCD) << 0 << 12 << 3 << "0.125" << true
+                                                         << QVariant("0.125");
+    QTest::newRow("decimal two commas") << int(ftBCD) << 0 << 12 << 2 << "1,2,3" << false << null;
     QTest::newRow("boolean") << int(ftBoolean) << 0 << 0 << 0 << "False" << true << QVariant(false);
     QTest::newRow("date German") << int(ftDate) << 0 << 0 << 0 << "01.02.2003" << true << QVariant(QDate(2003, 2, 1));
     QTest::newRow("date ISO") << int(ftDate) << 0 << 0 << 0 << "2003-02-01" << true << QVariant(QDate(2003, 2, 1));
@@ -301,6 +321,30 @@ void TestResultSetModelParts::parseCellText()
             QCOMPARE(*parsed, value);
         }
     }
+}
+
+void TestResultSetModelParts::floatInTheUsersLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("value");
+
+    QTest::newRow("German comma") << "de_DE" << "1,234" << 1.234;
+    QTest::newRow("German grouping") << "de_DE" << "1.234" << 1234.0;
+    QTest::newRow("US comma groups") << "en_US" << "1,234" << 1234.0;
+    QTest::newRow("US point") << "en_US" << "1.5" << 1.5;
+    QTest::newRow("Swiss apostrophe") << "de_CH" << "1’234.5" << 1234.5;
+}
+
+void TestResultSetModelParts::floatInTheUsersLocale()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, text);
+    QFETCH(double, value);
+    const FieldValueParser parser{QLocale(locale)};
+    const std::optional<QVariant> parsed = parser.parse(text, fieldOf(QStringLiteral("F"), ftFloat));
+    QVERIFY(parsed.has_value());
+    QCOMPARE(parsed->toDouble(), value);
 }
 
 void TestResultSetModelParts::typedValuesKeepTheirPrecision()

@@ -37,6 +37,8 @@ private slots:
     void timeFormatHasSeconds_data();
     void timeFormatHasSeconds();
     void cLocaleGivesGerman();
+    void defaultLocaleFormsNumbers_data();
+    void defaultLocaleFormsNumbers();
 };
 
 void TstFieldType::simplifiedFieldType_data()
@@ -187,16 +189,22 @@ void TstFieldType::toText_data()
     QTest::newRow("no thousands separator") << QVariant(1234567) << int(ftInteger) << "de_DE" << "1234567";
     QTest::newRow("boolean true") << QVariant(true) << int(ftBoolean) << "de_DE" << "True";
     QTest::newRow("boolean false") << QVariant(false) << int(ftBoolean) << "de_DE" << "False";
-    QTest::newRow("float in C form") << QVariant(1234.5) << int(ftFloat) << "de_DE" << "1234.5";
+    QTest::newRow("float german") << QVariant(1234.5) << int(ftFloat) << "de_DE" << "1234,5";
+    QTest::newRow("float us") << QVariant(1234.5) << int(ftFloat) << "en_US" << "1234.5";
+    QTest::newRow("float in C form") << QVariant(1234.5) << int(ftFloat) << "C" << "1234.5";
+    QTest::newRow("float german negative") << QVariant(-1234.5) << int(ftFloat) << "de_DE" << "-1234,5";
     QTest::newRow("float million") << QVariant(1000000.0) << int(ftFloat) << "de_DE" << "1000000";
-    QTest::newRow("float tenth") << QVariant(0.1) << int(ftFloat) << "de_DE" << "0.1";
-    QTest::newRow("float third") << QVariant(1.0 / 3.0) << int(ftFloat) << "de_DE" << "0.3333333333333333";
-    QTest::newRow("float small negative") << QVariant(-0.0025) << int(ftFloat) << "de_DE" << "-0.0025";
+    QTest::newRow("float tenth") << QVariant(0.1) << int(ftFloat) << "de_DE" << "0,1";
+    QTest::newRow("float third") << QVariant(1.0 / 3.0) << int(ftFloat) << "de_DE" << "0,3333333333333333";
+    QTest::newRow("float small negative") << QVariant(-0.0025) << int(ftFloat) << "de_DE" << "-0,0025";
     QTest::newRow("float huge") << QVariant(1e20) << int(ftFloat) << "de_DE" << "1e+20";
     QTest::newRow("float zero") << QVariant(0.0) << int(ftFloat) << "de_DE" << "0";
-    QTest::newRow("decimal exact") << QVariant(QStringLiteral("-1234.5600")) << int(ftBCD) << "de_DE" << "-1234.5600";
+    QTest::newRow("decimal german") << QVariant(QStringLiteral("-1234.5600")) << int(ftBCD) << "de_DE" << "-1234,5600";
+    QTest::newRow("decimal in C form") << QVariant(QStringLiteral("-1234.5600")) << int(ftBCD) << "C" << "-1234.5600";
+    QTest::newRow("currency german") << QVariant(QStringLiteral("19.9900")) << int(ftCurrency) << "de_DE" << "19,9900";
+    QTest::newRow("text with a point stays") << QVariant(QStringLiteral("1.5")) << int(ftString) << "de_DE" << "1.5";
     QTest::newRow("decimal beyond double")
-        << QVariant(QStringLiteral("12345678901234567890.12")) << int(ftFMTBcd) << "de_DE" << "12345678901234567890.12";
+        << QVariant(QStringLiteral("12345678901234567890.12")) << int(ftFMTBcd) << "de_DE" << "12345678901234567890,12";
     QTest::newRow("date german") << QVariant(QDate(2004, 3, 5)) << int(ftDate) << "de_DE" << "05.03.2004";
     QTest::newRow("date us") << QVariant(QDate(2004, 3, 5)) << int(ftDate) << "en_US" << "3/5/2004";
     QTest::newRow("time german") << QVariant(QTime(14, 5, 9, 123)) << int(ftTime) << "de_DE" << "14:05:09";
@@ -256,10 +264,36 @@ void TstFieldType::timeFormatHasSeconds()
 
 void TstFieldType::cLocaleGivesGerman()
 {
-    if (QLocale::system().language() != QLocale::C)
-        QSKIP("the system locale is not the C locale here");
+    if (QLocale().language() != QLocale::C)
+        QSKIP("the default locale is not the C locale here");
     QCOMPARE(DbValue::textLocale().language(), QLocale::German);
     QCOMPARE(DbValue::toText(QVariant(QDate(2004, 3, 5)), ftDate), QStringLiteral("05.03.2004"));
+}
+
+void TstFieldType::defaultLocaleFormsNumbers_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("german float") << "de_DE" << QVariant(1234.5) << int(ftFloat) << "1234,5";
+    QTest::newRow("german decimal") << "de_DE" << QVariant(QStringLiteral("0.125")) << int(ftFMTBcd) << "0,125";
+    QTest::newRow("german integer") << "de_DE" << QVariant(1234567) << int(ftInteger) << "1234567";
+    QTest::newRow("us float") << "en_US" << QVariant(1234.5) << int(ftFloat) << "1234.5";
+    QTest::newRow("C is shown as german") << "C" << QVariant(1234.5) << int(ftFloat) << "1234,5";
+}
+
+void TstFieldType::defaultLocaleFormsNumbers()
+{
+    QFETCH(QString, locale);
+    QFETCH(QVariant, value);
+    QFETCH(int, type);
+    QFETCH(QString, expected);
+    const QLocale previous;
+    QLocale::setDefault(QLocale(locale));
+    const QString text = DbValue::toText(value, TFieldType(type));
+    QLocale::setDefault(previous);
+    QCOMPARE(text, expected);
 }
 
 QTEST_GUILESS_MAIN(TstFieldType)

@@ -108,6 +108,7 @@ void TestCustomDataAccessFirebird::init()
     openFirebird(*m_connection, m_dir->filePath(QStringLiteral("db/test.fdb")));
     m_access = std::make_unique<TCustomDataAccess>(m_connection.get());
     SetCurrentDatabaseKind(dkInterbase);
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
 }
 
 void TestCustomDataAccessFirebird::cleanup()
@@ -356,7 +357,8 @@ void TestCustomDataAccessFirebird::queryExportRows_data()
     QTest::addColumn<QByteArray>("expected");
 
     const QByteArray header = "\"ID\";NAME;BETRAG\r\n";
-    const QByteArray rows[] = {"1;eins;1.5\r\n", "2;\"\";\"\"\r\n", "3;\"007\";-2\r\n"};
+    // Numbers in the user's form: the test runs under a German locale (init).
+    const QByteArray rows[] = {"1;eins;1,5\r\n", "2;\"\";\"\"\r\n", "3;\"007\";-2\r\n"};
     QTest::newRow("all rows with header") << -1 << true << header + rows[0] + rows[1] + rows[2];
     QTest::newRow("all rows without header") << -1 << false << rows[0] + rows[1] + rows[2];
     QTest::newRow("0 still writes one row") << 0 << true << header + rows[0];

@@ -1,4 +1,5 @@
 #include "app/GuiTestSupport.h"
+#include "common/ApplicationTitle.h"
 #include "db/SqlConnection.h"
 #include "profiles/ProfileKey.h"
 #include "profiles/gui/TfmOpenDatabase.h"
@@ -70,7 +71,7 @@ void TstGuiChooser::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    QGuiApplication::setApplicationDisplayName(QString());
+    SetApplicationTitle(QString());
 }
 
 QString TstGuiChooser::writeProfiles(const QByteArray &lines, const QString &name)
@@ -134,7 +135,7 @@ void TstGuiChooser::heightFollowsRowCount()
 
 void TstGuiChooser::twoProfilesShowTheWindowAndEnterOpensTheFirst()
 {
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Velmar Quendra"));
+    SetApplicationTitle(QStringLiteral("Velmar Quendra"));
     const QString path = writeProfiles("Erste=/data/eins.fdb\r\nZweite=/data/zwei.fdb\r\n");
     SqlConnection connection;
     int shownRows = -1;

@@ -5,6 +5,7 @@
 
 #include "ui/DataGrid.h"
 
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -19,6 +20,7 @@ private slots:
     void searchGoesOnFromTheCurrentRow();
     void navigationEndsTheSearchText();
     void editingIsOffWhileSearching();
+    void switchingSearchOffEditsOnTheFirstClick();
     void fixedSearchColumn();
     void searchFetchesAllRows();
 
@@ -123,6 +125,56 @@ void TestDataGridSearch::editingIsOffWhileSearching()
     m_grid->setIncrementalSearch(false);
     QTest::keyClick(view, Qt::Key_7);
     QVERIFY(view->indexWidget(view->currentIndex()));
+}
+
+void TestDataGridSearch::switchingSearchOffEditsOnTheFirstClick()
+{
+    GridTestModel *model = makeTableList(m_grid);
+    m_grid->setModel(model);
+    m_grid->resize(500, 300);
+    m_grid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_grid));
+    QTableView *view = m_grid->tableView();
+    const auto clickCell = [view](int row, int column) {
+        const QRect cell = view->visualRect(view->model()->index(row, column));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    };
+
+    // Before incremental search was ever on, the first click only moves the cursor.
+    QVERIFY(!m_grid->editsOnFirstClick());
+    clickCell(1, 2);
+    QCOMPARE(m_grid->currentModelRow(), 1);
+    QVERIFY(!view->indexWidget(view->currentIndex()));
+
+    m_grid->setIncrementalSearch(true);
+    clickCell(2, 2);
+    QVERIFY(!view->indexWidget(view->currentIndex()));
+
+    // Unchecked: one click on another cell opens its editor at once.
+    m_grid->setIncrementalSearch(false);
+    QVERIFY(m_grid->editsOnFirstClick());
+    clickCell(3, 1);
+    QCOMPARE(m_grid->currentModelRow(), 3);
+    auto *editor = qobject_cast<QLineEdit *>(view->indexWidget(view->currentIndex()));
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, "Lagerhaus");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCOMPARE(model->value(3, 1).toString(), QStringLiteral("Lagerhaus"));
+
+    // A text cell of another row too; Esc leaves it unchanged.
+    clickCell(0, 1);
+    editor = qobject_cast<QLineEdit *>(view->indexWidget(view->currentIndex()));
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), QStringLiteral("Artikel"));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QVERIFY(!view->indexWidget(view->currentIndex()));
+
+    // Checked again: the first click is back to moving the cursor.
+    m_grid->setIncrementalSearch(true);
+    QVERIFY(!m_grid->editsOnFirstClick());
+    clickCell(4, 2);
+    QVERIFY(!view->indexWidget(view->currentIndex()));
 }
 
 void TestDataGridSearch::fixedSearchColumn()

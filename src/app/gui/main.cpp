@@ -2,6 +2,7 @@
 #include "app/TdmDaten.h"
 #include "app/gui/TfmPassword.h"
 #include "app/gui/TfmMain.h"
+#include "common/ApplicationTitle.h"
 #include "common/Error.h"
 #include "registration/RecordInstallation.h"
 #include "ui/ComponentTexts.h"
@@ -36,7 +37,9 @@ int main(int argc, char *argv[])
     if (!RunPasswordGate())
         return finish(0);
 
-    QApplication::setApplicationDisplayName(DatabaseOpener::ProgramTitle());
+    // Not the application display name: it would end every window title
+    // with " — Velmar Quendra".
+    SetApplicationTitle(DatabaseOpener::ProgramTitle());
     int exitCode = 0;
     {
         TfmMain fmMain(dmDaten);

@@ -1,5 +1,6 @@
 #include "profiles/gui/TfmOpenDatabase.h"
 
+#include "common/ApplicationTitle.h"
 #include "common/Error.h"
 #include "db/DbError.h"
 #include "profiles/ConnectionProfile.h"
@@ -79,7 +80,7 @@ TfmOpenDatabase::TfmOpenDatabase(SqlConnection &connection, QWidget *parent)
 int TfmOpenDatabase::fill(const QString &iniFilePath)
 {
     tlDatabasenames->clear();
-    const QString title = QGuiApplication::applicationDisplayName();
+    const QString title = ApplicationTitle();
     if (!title.isEmpty())
         setWindowTitle(title);
 
