@@ -4,6 +4,7 @@
 #include "common/ProgressWindow.h"
 #include "db/ConnectionSetup.h"
 #include "db/SqlConnection.h"
+#include "ui/ColumnFilterProxyModel.h"
 #include "ui/DataGrid.h"
 #include "ui/ShowMsg.h"
 #include "ui/TEnhEdit.h"
@@ -226,7 +227,12 @@ void MainGeneratorTab::ExportGenerators()
         return;
     if (QFileInfo::exists(path) && !m_dialogs.confirm(GeneratorList::overwriteQuestion(QFileInfo(path).absoluteFilePath())))
         return;
-    // The new file replaces the old one only once it is complete.
-    m_list->ExportToFile(path);
+    // The lines follow the grid, also when the user sorted it; the new file
+    // replaces the old one only once it is complete.
+    QList<int> shownOrder;
+    const QSortFilterProxyModel *shown = cxGGenerator->filterModel();
+    for (int r = 0; r < shown->rowCount(); ++r)
+        shownOrder.append(shown->mapToSource(shown->index(r, NameColumn)).row());
+    m_list->ExportToFile(path, shownOrder);
     m_dialogs.message(GeneratorList::exportDoneText(), false);
 }

@@ -244,19 +244,27 @@ void GeneratorList::setOracleSequence(const QString &identifier, int value)
         std::rethrow_exception(failure);
 }
 
-QStringList GeneratorList::ExportLines() const
+QStringList GeneratorList::ExportLines(const QList<int> &rowOrder) const
 {
     QStringList lines;
     lines.reserve(m_rows.size());
-    for (const GeneratorRow &row : m_rows)
-        lines.append(row.name + u';' + row.valueText);
+    const auto lineOf = [](const GeneratorRow &row) { return row.name + u';' + row.valueText; };
+    if (rowOrder.isEmpty()) {
+        for (const GeneratorRow &row : m_rows)
+            lines.append(lineOf(row));
+        return lines;
+    }
+    for (int r : rowOrder) {
+        if (r >= 0 && r < m_rows.size())
+            lines.append(lineOf(m_rows[r]));
+    }
     return lines;
 }
 
-void GeneratorList::ExportToFile(const QString &path) const
+void GeneratorList::ExportToFile(const QString &path, const QList<int> &rowOrder) const
 {
     QByteArray bytes;
-    for (const QString &line : ExportLines()) {
+    for (const QString &line : ExportLines(rowOrder)) {
         bytes += Windows1252::encodeOrThrow(line);
         bytes += "\r\n";
     }

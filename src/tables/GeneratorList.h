@@ -56,11 +56,12 @@ public:
     // message; the others are set.
     std::optional<SetResult> SetGenerators(int value, int focusedRow);
 
-    // "name;value" per row, in list order, exactly as shown.
-    QStringList ExportLines() const;
+    // "name;value" per row, exactly as shown: in list order, or in the order
+    // of `rowOrder` (row numbers of the list, as a sorted grid shows them).
+    QStringList ExportLines(const QList<int> &rowOrder = {}) const;
     // Writes the export lines in Windows-1252 with CR LF to `path`, through a
     // temporary file renamed into place. Throws QuendraError on failure.
-    void ExportToFile(const QString &path) const;
+    void ExportToFile(const QString &path, const QList<int> &rowOrder = {}) const;
 
     // A whole number with the thousands separators of the display locale.
     static QString FormatValue(qint64 value);

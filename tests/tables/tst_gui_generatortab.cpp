@@ -246,6 +246,20 @@ void TestGeneratorTab::exportAsksBeforeOverwriting()
     QVERIFY(file.open(QIODevice::ReadOnly));
     QVERIFY(file.readAll().endsWith(";3\r\n"));
 
+    file.close();
+    // A sorted grid is exported in the order it shows.
+    m_tab->cxGGenerator->sortByColumn(1, Qt::DescendingOrder);
+    m_tab->ExportGenerators();
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> sortedLines = file.readAll().split('\n');
+    file.close();
+    QCOMPARE(sortedLines.size(), 5);
+    const QAbstractItemModel *view = m_tab->cxGGenerator->activeView()->model();
+    for (int r = 0; r < 4; ++r)
+        QCOMPARE(sortedLines.at(r), (view->index(r, 1).data().toString() + u';' + view->index(r, 2).data().toString()).toLatin1() + '\r');
+    // Descending names put GEN_NEG, not the first generator, first.
+    QVERIFY2(sortedLines.at(0).startsWith("GEN_NEG"), sortedLines.at(0).constData());
+
     // Cancelled: nothing at all.
     m_messages.clear();
     chosen.clear();
