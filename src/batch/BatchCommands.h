@@ -29,3 +29,4 @@ int RunExportCommand(const QStringList &args, BatchIo &io);
 int RunImportCommand(const QStringList &args, BatchIo &io);
 int RunQueryCommand(const QStringList &args, BatchIo &io);
 int RunRunCommand(const QStringList &args, BatchIo &io);
+int RunGeneratorsCommand(const QStringList &args, BatchIo &io);

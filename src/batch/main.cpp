@@ -27,7 +27,9 @@ const char *const kOverview =
     "  query --sql TEXT (--csv DATEI [--header] | --xml DATEI) VERBINDUNG\n"
     "                                   Abfrage als CSV oder XML exportieren\n"
     "  run [--continue] DATEI VERBINDUNG\n"
-    "                                   Skript Anweisung für Anweisung ausführen\n";
+    "                                   Skript Anweisung für Anweisung ausführen\n"
+    "  generators [--set WERT NAME...] VERBINDUNG\n"
+    "                                   Generatoren auflisten (NAME;WERT) oder setzen\n";
 
 } // namespace
 
@@ -62,6 +64,7 @@ int main(int argc, char *argv[])
         {QStringLiteral("import"), RunImportCommand},
         {QStringLiteral("query"), RunQueryCommand},
         {QStringLiteral("run"), RunRunCommand},
+        {QStringLiteral("generators"), RunGeneratorsCommand},
     };
     const QString name = args.takeFirst();
     const auto it = commands.find(name);

@@ -5,6 +5,7 @@
 #include "app/gui/MainSqlTab.h"
 #include "app/TdmDaten.h"
 #include "app/gui/TfmMain.h"
+#include "exchange/gui/TfmFirmaUpdaten.h"
 #include "common/IniFile.h"
 #include "exchange/CustomDataAccess.h"
 #include "db/DatabaseKind.h"
@@ -49,6 +50,7 @@ private slots:
     void usersKeepTheirOwnRecentList();
     void recentEntryOfMissingFileReportsTheSection();
     void generatorListLoadsOncePerDatabase();
+    void firmaMenuEntryOpensTheWindow();
     void buttonsFollowTheRulesOnceTheyHaveAnAction();
     void demoOpensFromTheFirstRecentEntry();
 
@@ -380,6 +382,10 @@ void TstGuiMainWindow::generatorListLoadsOncePerDatabase()
     window.pcMain->setCurrentWidget(window.tsGenerator);
     QCOMPARE(requests.count(), 1);
     QVERIFY(window.generatorsLoaded());
+    QCOMPARE(window.tsGenerator->generatorModel->rowCount(), 1);
+    QCOMPARE(window.tsGenerator->generatorModel->index(0, 1).data().toString().trimmed(), QStringLiteral("GEN_KUNDEN"));
+    QCOMPARE(window.tsGenerator->generatorModel->index(0, 2).data().toString(), QStringLiteral("0"));
+    QVERIFY(window.tsGenerator->sbSetGen->isEnabled());
     window.pcMain->setCurrentWidget(window.tsSQL);
     window.pcMain->setCurrentWidget(window.tsGenerator);
     QCOMPARE(requests.count(), 1);
@@ -388,11 +394,29 @@ void TstGuiMainWindow::generatorListLoadsOncePerDatabase()
     const QString lager = writeProfileFile(QStringLiteral("lager.ini"), m_lager);
     window.OpenFromIniFile(lager);
     QCOMPARE(requests.count(), 2);
+    QCOMPARE(window.tsGenerator->generatorModel->rowCount(), 0);
     window.pcMain->setCurrentWidget(window.tsSQL);
     openPerKind(window.miOpenIB, m_kunden);
     QCOMPARE(requests.count(), 2);
     window.pcMain->setCurrentWidget(window.tsGenerator);
     QCOMPARE(requests.count(), 3);
+}
+
+void TstGuiMainWindow::firmaMenuEntryOpensTheWindow()
+{
+    TfmMain &window = *m_window;
+    QVERIFY(window.miFirmaUpdate->isEnabled());
+    QString title;
+    whenModal([&title](QWidget *modal) {
+        auto *dialog = qobject_cast<TfmFirmaUpdaten *>(modal);
+        if (!dialog)
+            return false;
+        title = dialog->windowTitle();
+        dialog->reject();
+        return true;
+    });
+    window.miFirmaUpdate->trigger();
+    QCOMPARE(title, QStringLiteral("Firma Ändern"));
 }
 
 void TstGuiMainWindow::buttonsFollowTheRulesOnceTheyHaveAnAction()

@@ -1,30 +1,70 @@
 #pragma once
 
+#include "tables/GeneratorList.h"
+
 #include <QList>
 #include <QWidget>
 
-class QLineEdit;
+#include <functional>
+#include <memory>
+
+class DataGrid;
 class QPushButton;
 class QStandardItemModel;
-class QTableView;
+class SqlConnection;
+class TEnhEdit;
 
-// The controls of the "Generatoren " tab: the bar with the new value and the
-// three buttons, and the generator list (check, name, value). Loading and
-// setting generators come with the generator tab itself; the window empties
-// the list when a database is opened or closed.
+// The "Generatoren " tab: the bar with the new value and the three buttons
+// over the generator list (check, name, value). A view over GeneratorList:
+// the list's rows live only in this grid, loaded from the controller.
 class MainGeneratorTab : public QWidget
 {
     Q_OBJECT
 public:
+    // Questions and messages of the tab's actions; tests answer them.
+    struct Dialogs {
+        // The export file chosen by the user, or empty when cancelled.
+        std::function<QString()> exportFile;
+        std::function<bool(const QString &question)> confirm;
+        std::function<void(const QString &text, bool isError)> message;
+    };
+
     explicit MainGeneratorTab(QWidget *parent = nullptr);
+    ~MainGeneratorTab() override;
+
+    // The connection the list is read from, and whether the tab is shown
+    // (a hidden tab loads nothing).
+    void bind(SqlConnection &connection, std::function<bool()> tabShown);
+    void setDialogs(Dialogs dialogs) { m_dialogs = std::move(dialogs); }
 
     QList<QPushButton *> acceleratorButtons() const;
     void clearGeneratorList();
 
-    QLineEdit *edGenValue = nullptr;
+    // "&Aktualisiere": enables the bar as the tab is shown or hidden, and
+    // fills the list with the wait window shown. Throws the list query's
+    // error (the list stays empty).
+    void LoadGenerators();
+    // "&Setzen".
+    void SetGenerators();
+    // "E&xport".
+    void ExportGenerators();
+
+    GeneratorList *generatorList() const { return m_list.get(); }
+
+    TEnhEdit *edGenValue = nullptr;
     QPushButton *sbSetGen = nullptr;
     QPushButton *sbGenExport = nullptr;
     QPushButton *spGetGen = nullptr;
-    QTableView *cxGGenerator = nullptr;
+    DataGrid *cxGGenerator = nullptr;
     QStandardItemModel *generatorModel = nullptr;
+
+private:
+    void showRows();
+    void takeMarks();
+    QString chooseExportFile();
+
+    std::unique_ptr<GeneratorList> m_list;
+    SqlConnection *m_connection = nullptr;
+    std::function<bool()> m_tabShown;
+    Dialogs m_dialogs;
 };

@@ -16,6 +16,7 @@
 #include "db/ConnectionSetup.h"
 #include "db/SqlConnection.h"
 #include "exchange/CustomDataAccess.h"
+#include "exchange/gui/TfmFirmaUpdaten.h"
 #include "profiles/ConnectionProfile.h"
 #include "profiles/gui/TfmOpenDB_IB.h"
 #include "profiles/gui/TfmOpenDB_MSSQL.h"
@@ -76,6 +77,7 @@ TfmMain::TfmMain(TdmDaten &dataModule, const TfmMainSettings &settings, QWidget 
 
     // The side panel's toggle needs nothing but the panel.
     SetButtonAction(tsSQL->sbSQLTab, [this] { tsSQL->paSelTabs->setVisible(!tsSQL->paSelTabs->isVisible()); });
+    bindGeneratorTab();
 
     m_generatorsLoaded = false;
     UpdateEnabling();
@@ -143,10 +145,23 @@ void TfmMain::createMenus()
     QMenu *toolsMenu = menuBar()->addMenu(tr("Tools"));
     miIniConfig = toolsMenu->addAction(tr("Inidatei Konfiguration"));
     miFirmaUpdate = toolsMenu->addAction(tr("Firma in CSV-Dateien ändern"));
-    // The profile editor and the company-code window come with their own
-    // issues; until then their entries cannot be chosen.
+    // The profile editor comes with its own window; until then its entry
+    // cannot be chosen.
     miIniConfig->setEnabled(false);
-    miFirmaUpdate->setEnabled(false);
+    connect(miFirmaUpdate, &QAction::triggered, this, [this] {
+        TfmFirmaUpdaten window(this);
+        window.exec();
+    });
+}
+
+void TfmMain::bindGeneratorTab()
+{
+    tsGenerator->bind(m_dataModule.SQLConnection(),
+                      [this] { return pcMain->isTabVisible(pcMain->indexOf(tsGenerator)); });
+    SetButtonAction(tsGenerator->spGetGen, [this] { tsGenerator->LoadGenerators(); });
+    SetButtonAction(tsGenerator->sbSetGen, [this] { tsGenerator->SetGenerators(); });
+    SetButtonAction(tsGenerator->sbGenExport, [this] { tsGenerator->ExportGenerators(); });
+    connect(this, &TfmMain::generatorListRequested, this, [this] { guarded([this] { tsGenerator->LoadGenerators(); }); });
 }
 
 void TfmMain::readProgramIni()

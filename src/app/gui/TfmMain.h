@@ -83,6 +83,7 @@ signals:
 
 private:
     void createMenus();
+    void bindGeneratorTab();
     void readProgramIni();
     void writeProgramIni();
     void PageControlChange();

@@ -1,0 +1,123 @@
+#include "exchange/gui/TfmFirmaUpdaten.h"
+
+#include "common/Error.h"
+#include "exchange/CompanyCodeRewriter.h"
+#include "ui/ShowMsg.h"
+#include "ui/TEnhEdit.h"
+
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <optional>
+
+namespace {
+
+TEnhEdit *companyCodeBox(QWidget *parent, const char *name)
+{
+    auto *box = new TEnhEdit(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setMaxLength(3);
+    box->setUpperCase(true);
+    return box;
+}
+
+} // namespace
+
+TfmFirmaUpdaten::TfmFirmaUpdaten(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("TfmFirmaUpdaten"));
+    setWindowTitle(tr("Firma Ändern"));
+    setSizeGripEnabled(true);
+    resize(574, 526);
+
+    edVerzeichnisCSV = new TEnhEdit(this);
+    edVerzeichnisCSV->setObjectName(QStringLiteral("edVerzeichnisCSV"));
+    edVerzeichnisCSV->setButtonVisible(true);
+    edVerzeichnisCSV->setFixedWidth(417);
+    connect(edVerzeichnisCSV, &TEnhEdit::buttonClicked, this, &TfmFirmaUpdaten::chooseFolder);
+    edFirmaAlt = companyCodeBox(this, "edFirmaAlt");
+    edFirmaNeu = companyCodeBox(this, "edFirmaNeu");
+    btOK = new QPushButton(tr("Starten"), this);
+    btOK->setObjectName(QStringLiteral("btOK"));
+    btOK->setAutoDefault(false);
+    connect(btOK, &QPushButton::clicked, this, &TfmFirmaUpdaten::Start);
+    meInfo = new QPlainTextEdit(this);
+    meInfo->setObjectName(QStringLiteral("meInfo"));
+    meInfo->setReadOnly(true);
+
+    auto *form = new QGridLayout;
+    form->addWidget(new QLabel(tr("Verzweichnis CSV Dateien"), this), 0, 0);
+    form->addWidget(edVerzeichnisCSV, 0, 1, Qt::AlignLeft);
+    form->addWidget(new QLabel(tr("Alter Firmawert"), this), 1, 0);
+    form->addWidget(edFirmaAlt, 1, 1, Qt::AlignLeft);
+    form->addWidget(new QLabel(tr("Neuer Firmawert"), this), 2, 0);
+    form->addWidget(edFirmaNeu, 2, 1, Qt::AlignLeft);
+    form->addWidget(btOK, 3, 1, Qt::AlignLeft);
+    form->setColumnStretch(1, 1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addWidget(meInfo, 1);
+
+    m_chooseFolder = [this] { return askForFolder(); };
+}
+
+TfmFirmaUpdaten::~TfmFirmaUpdaten() = default;
+
+QString TfmFirmaUpdaten::askForFolder()
+{
+    return QFileDialog::getExistingDirectory(this, tr("Verzeichnis auswählen"), edVerzeichnisCSV->text());
+}
+
+void TfmFirmaUpdaten::chooseFolder()
+{
+    QString folder = m_chooseFolder();
+    if (folder.isEmpty())
+        return;
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    edVerzeichnisCSV->setText(folder);
+}
+
+void TfmFirmaUpdaten::Start()
+{
+    QString folder = edVerzeichnisCSV->text();
+    if (!folder.isEmpty() && !folder.endsWith(u'/') && !folder.endsWith(u'\\')) {
+        folder += u'/';
+        edVerzeichnisCSV->setText(folder);
+    }
+
+    std::optional<CompanyCodeRewriter> rewriter;
+    try {
+        rewriter.emplace(folder, edFirmaAlt->text(), edFirmaNeu->text());
+    } catch (const QuendraError &error) {
+        ShowMsg(error.message(), MsgKind::Error);
+        return;
+    }
+
+    meInfo->clear();
+    const QStringList &files = rewriter->files();
+    if (!files.isEmpty()) {
+        const auto answer = QMessageBox::question(this, QString(), CompanyCodeRewriter::confirmationText(int(files.size())),
+                                                  QMessageBox::Yes | QMessageBox::No);
+        if (answer != QMessageBox::Yes)
+            return;
+    }
+
+    QString failure;
+    rewriter->run([&](const QString &line, CompanyCodeRewriter::ReportKind kind) {
+        meInfo->appendPlainText(line);
+        if (kind == CompanyCodeRewriter::ReportKind::Error)
+            failure = line;
+        // The report grows line by line while the files are rewritten.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
+    if (!failure.isEmpty())
+        ShowMsg(failure, MsgKind::Error);
+}
