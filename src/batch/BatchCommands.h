@@ -8,10 +8,14 @@
 enum BatchExit { beOk = 0, beFailed = 1, beUsage = 2 };
 
 // The streams a command talks through (UTF-8), so tests can run commands in-process too.
+class BatchInterrupt;
+
 struct BatchIo {
     QTextStream &out;
     QTextStream &err;
     QTextStream &in;
+    // Set while a data command runs: whether Ctrl+C or SIGTERM came.
+    const BatchInterrupt *interrupt = nullptr;
 };
 
 // Prints the German usage text of a command to standard error; returns beUsage.

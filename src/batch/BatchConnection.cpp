@@ -1,6 +1,8 @@
 #include "batch/BatchConnection.h"
 
+#include "batch/BatchInterrupt.h"
 #include "batch/BatchProfile.h"
+#include "console/ExecutionCancelled.h"
 #include "db/ConnectionSetup.h"
 #include "db/SqlConnection.h"
 #include "profiles/ConnectionProfile.h"
@@ -115,23 +117,50 @@ int RunOnConnection(const QStringList &args, BatchIo &io, const QString &usage, 
     if (!problem.isEmpty())
         return UsageError(io, problem, fullUsage);
 
+    // Ctrl+C and SIGTERM stop the running statement on the server; the
+    // command then ends like after a failure, with 130 or 143.
+    BatchInterrupt interrupt;
+    io.interrupt = &interrupt;
+    const auto interrupted = [&io, &interrupt] {
+        io.out.flush();
+        PrintError(io, ExecutionCancelled::messageText());
+        io.interrupt = nullptr;
+        return interrupt.exitStatus();
+    };
     int rc = beFailed;
     try {
         SqlConnection connection;
+        // The watcher lets go of the connection before it is closed.
+        struct WatchScope {
+            BatchInterrupt &interrupt;
+            ~WatchScope() { interrupt.watch(nullptr); }
+        } watchScope{interrupt};
         OpenBatchConnection(connection, connectionOptions);
+        interrupt.watch(&connection);
         rc = body(connection, arguments);
+        interrupt.watch(nullptr);
         connection.close();
     } catch (const BatchUsageError &error) {
+        io.interrupt = nullptr;
         return UsageError(io, error.message(), fullUsage);
     } catch (const QuendraError &error) {
+        if (interrupt.interrupted())
+            return interrupted();
         io.out.flush();
         PrintError(io, error.message());
+        io.interrupt = nullptr;
         return beFailed;
     } catch (const std::exception &error) {
+        if (interrupt.interrupted())
+            return interrupted();
         io.out.flush();
         PrintError(io, QString::fromLocal8Bit(error.what()));
+        io.interrupt = nullptr;
         return beFailed;
     }
+    if (interrupt.interrupted())
+        return interrupted();
+    io.interrupt = nullptr;
     io.out.flush();
     if (io.out.status() != QTextStream::Ok) {
         PrintError(io, QStringLiteral("Die Ausgabe konnte nicht geschrieben werden."));

@@ -1,5 +1,6 @@
 #include "batch/BatchCommands.h"
 #include "batch/BatchConnection.h"
+#include "console/StatementExecution.h"
 #include "exchange/CustomDataAccess.h"
 
 // quendra-batch query --sql TEXT (--csv FILE [--header] | --xml FILE) CONNECTION
@@ -8,6 +9,7 @@
 // CSV with ";" (a file name without extension gets ".csv") or the XML data
 // packet. A query without rows gives a CSV file with at most the header; the
 // XML packet needs a row, so then no XML file is written and the exit status is 1.
+// A query holding a ":name" marker fails: nothing here can give it a value.
 
 namespace {
 
@@ -44,10 +46,16 @@ int RunQueryCommand(const QStringList &args, BatchIo &io)
     return RunOnConnection(
         args, io, usage, {HeaderFlag}, {SqlOption, CsvOption, XmlOption}, checkArguments,
         [](SqlConnection &connection, const BatchArguments &arguments) {
+            try {
+                // Nothing gives a marker a value here: it must not run with NULL.
+                StatementExecution::requireNoParameterMarkers(arguments.value(SqlOption));
+            } catch (const QuendraError &error) {
+                throw QuendraError(StatementExecution::failurePrefix() + error.message());
+            }
             TCustomDataAccess access(&connection);
             const bool hasRows = access.Open(arguments.value(SqlOption));
             if (!access.LastError.isEmpty())
-                throw QuendraError(QStringLiteral("Das SQL konnte nicht ausgeführt werden:") + access.LastError);
+                throw QuendraError(StatementExecution::failurePrefix() + access.LastError);
             QString errorText;
             if (arguments.hasValue(CsvOption)) {
                 access.ExportQueryToCSV(arguments.value(CsvOption), -1, QStringLiteral(";"), arguments.has(HeaderFlag),

@@ -1,5 +1,6 @@
 #include "batch/BatchCommands.h"
 #include "batch/BatchConnection.h"
+#include "batch/BatchInterrupt.h"
 #include "batch/ScriptFile.h"
 #include "batch/StatementRunner.h"
 #include "console/ScriptSplitter.h"
@@ -44,6 +45,8 @@ int RunRunCommand(const QStringList &args, BatchIo &io)
             StatementRunner runner(connection, io.out);
             int rc = beOk;
             for (qsizetype i = 0; i < statements.size(); ++i) {
+                if (io.interrupt && io.interrupt->interrupted())
+                    break;
                 if (runner.execute(statements.at(i))) {
                     if (!runner.message().isEmpty())
                         io.out << runner.message() << '\n';
@@ -52,6 +55,9 @@ int RunRunCommand(const QStringList &args, BatchIo &io)
                 }
                 io.out.flush();
                 rc = beFailed;
+                // A stopped statement ends the run whatever --continue says.
+                if (io.interrupt && io.interrupt->interrupted())
+                    break;
                 PrintError(io, runner.message().isEmpty() ? QStringLiteral("Sql Nr. %1 ist leer.").arg(i + 1)
                                                           : runner.message());
                 if (!arguments.has(ContinueFlag))

@@ -3,20 +3,13 @@
 #include "common/Error.h"
 #include "common/TextUtils.h"
 #include "console/ScriptSplitter.h"
-#include "db/ConnectionSetup.h"
+#include "console/StatementExecution.h"
 #include "db/DbValue.h"
 #include "db/SqlQuery.h"
-#include "db/SqlTransformer.h"
 #include "exchange/CsvField.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
-
-namespace {
-
-const QString FailurePrefix = QStringLiteral("Das SQL konnte nicht ausgeführt werden:");
-
-} // namespace
 
 StatementRunner::StatementRunner(SqlConnection &connection, QTextStream &rows) : m_connection(connection), m_rows(rows)
 {
@@ -24,12 +17,7 @@ StatementRunner::StatementRunner(SqlConnection &connection, QTextStream &rows) :
 
 QString StatementRunner::formatElapsed(quint32 elapsedMilliseconds)
 {
-    const quint32 seconds = elapsedMilliseconds / 1000;
-    if (seconds == 0)
-        return QStringLiteral("%1 Ticks").arg(elapsedMilliseconds);
-    if (seconds < 60)
-        return QStringLiteral("%1 Sekunden").arg(seconds);
-    return QStringLiteral("%1 Minunten und %2 Sekunden").arg(seconds / 60).arg(seconds % 60);
+    return StatementExecution::formatElapsed(elapsedMilliseconds);
 }
 
 bool StatementRunner::execute(const QString &statement)
@@ -46,18 +34,14 @@ bool StatementRunner::execute(const QString &statement)
             return true;
         }
         const bool definition = IsDdlStatement(text);
-        const qint64 rows = runCommand(text, definition);
-        if (definition) {
-            m_message = QStringLiteral("DDL-SQL erfolgreich");
-        } else {
-            // The steady clock read as the console's unsigned 32-bit tick counter.
-            const auto elapsed = static_cast<quint32>(timer.elapsed());
-            m_message = QStringLiteral("SQL erfolgreich: ") + QLocale(QLocale::German, QLocale::Germany).toString(rows)
-                + QStringLiteral(" Records in ") + formatElapsed(elapsed);
-        }
+        const qint64 rows = StatementExecution::executeCommand(m_connection, text, definition);
+        // The tool's output is the same under every locale: German numbers.
+        m_message = definition ? StatementExecution::definitionMessage()
+                               : StatementExecution::commandMessage(rows, static_cast<quint32>(timer.elapsed()),
+                                                                    QLocale(QLocale::German, QLocale::Germany));
         return true;
     } catch (const QuendraError &error) {
-        m_message = FailurePrefix + error.message();
+        m_message = StatementExecution::failurePrefix() + error.message();
         return false;
     }
 }
@@ -65,7 +49,10 @@ bool StatementRunner::execute(const QString &statement)
 void StatementRunner::runQuery(const QString &statement)
 {
     // A query runs exactly as typed, without the dialect rewrite.
+    // Nobody can give a marker a value here; it must not run with NULL.
+    StatementExecution::requireNoParameterMarkers(statement);
     SqlQuery query(m_connection);
+    query.setParamCheck(false);
     query.setSql(statement);
     query.open();
     const std::vector<TFieldDesc> &fields = query.fields();
@@ -81,13 +68,4 @@ void StatementRunner::runQuery(const QString &statement)
         query.next();
     }
     query.close();
-}
-
-qint64 StatementRunner::runCommand(const QString &statement, bool definition)
-{
-    SqlQuery command(m_connection);
-    // Colons in a definition (procedure bodies, defaults) are no parameter markers.
-    command.setParamCheck(!definition);
-    command.setSql(TransformSQL(statement, DetectDatabaseKind(m_connection)));
-    return command.execSql();
 }

@@ -10,7 +10,9 @@ class SqlConnection;
 // separated CSV lines (empty message); any other statement goes through the
 // dialect rewrite and is executed, giving "DDL-SQL erfolgreich" or
 // "SQL erfolgreich: 1.234 Records in 350 Ticks". A failure gives
-// "Das SQL konnte nicht ausgeführt werden:" and the error text.
+// "Das SQL konnte nicht ausgeführt werden:" and the error text; a statement
+// holding a parameter marker fails before it reaches the server, since
+// nothing can give it a value.
 class StatementRunner
 {
 public:
@@ -26,7 +28,6 @@ public:
 
 private:
     void runQuery(const QString &statement);
-    qint64 runCommand(const QString &statement, bool definition);
 
     SqlConnection &m_connection;
     QTextStream &m_rows;

@@ -1,5 +1,6 @@
 #include "console/ResultSetModel.h"
 
+#include "console/ExecutionCancelled.h"
 #include "console/FieldValueParser.h"
 #include "console/ResultRowOrder.h"
 #include "console/RowWriteBack.h"
@@ -55,31 +56,49 @@ QString ResultSetModel::writeFailedMessage()
     return tr("Diese Datenmenge kann nicht bearbeitet werden");
 }
 
-void ResultSetModel::open(SqlConnection &connection, const QString &statement)
+void ResultSetModel::open(SqlConnection &connection, const QString &statement, BlockingWork &work)
 {
     close();
-    openResetting(connection, statement);
+    openResetting(connection, statement, work);
     if (!m_fetchError.isEmpty())
         emit fetchFailed(m_fetchError);
 }
 
-void ResultSetModel::openResetting(SqlConnection &connection, const QString &statement)
+void ResultSetModel::openResetting(SqlConnection &connection, const QString &statement, BlockingWork &work)
 {
+    // The waiting part (the server runs the query and sends the first packet)
+    // may run on another thread: meanwhile the model stays empty and its
+    // views see no change; the rows read are staged, not shown.
+    auto query = std::make_unique<SqlQuery>(connection);
+    std::vector<TFieldDesc> fields;
+    {
+        BusyScope busy(m_busy);
+        try {
+            work.run(connection, [&] {
+                // The text reaches the server as typed: a colon in it is the server's business.
+                query->setParamCheck(false);
+                query->setSql(statement);
+                query->open();
+                fields = query->fields();
+                m_rows.reset(int(fields.size()));
+                m_query = std::move(query);
+                fetchRows(PacketRows);
+            });
+        } catch (...) {
+            m_query.reset();
+            m_rows.reset(0);
+            m_fetchError.clear();
+            throw;
+        }
+    }
     BusyScope busy(m_busy);
     beginResetModel();
     try {
-        m_query = std::make_unique<SqlQuery>(connection);
-        // The text reaches the server as typed: a colon in it is the server's business.
-        m_query->setParamCheck(false);
-        m_query->setSql(statement);
-        m_query->open();
         m_connection = &connection;
         m_statement = statement;
-        m_fields = m_query->fields();
-        m_rows.reset(int(m_fields.size()));
+        m_fields = std::move(fields);
         m_locale = DbValue::textLocale();
         m_writer = std::make_unique<RowWriteBack>(connection, statement, m_fields);
-        fetchRows(PacketRows);
         m_rows.commitStaged();
     } catch (...) {
         m_query.reset();
@@ -134,7 +153,7 @@ void ResultSetModel::fetchRows(qsizetype limit)
 {
     if (!m_query || !m_query->isOpen())
         return;
-    const int columns = int(m_fields.size());
+    const int columns = m_rows.columnCount();
     qsizetype read = 0;
     bool rowStaged = false;
     try {
@@ -183,18 +202,35 @@ void ResultSetModel::appendFetched(qsizetype limit)
 
 void ResultSetModel::fetchAll()
 {
+    fetchAll(BlockingWork::direct());
+}
+
+void ResultSetModel::fetchAll(BlockingWork &work)
+{
     if (!canFetchMore())
         return;
     // All rows are read first and announced once: a sorting proxy would
-    // otherwise rework its mapping for every packet.
-    appendFetched(-1);
+    // otherwise rework its mapping for every packet. The reading may run on
+    // another thread; the rows it stages are not seen until they are announced.
+    {
+        BusyScope busy(m_busy);
+        work.run(*m_connection, [this] { fetchRows(-1); });
+        if (work.cancelled() && !m_fetchError.isEmpty())
+            m_fetchError = ExecutionCancelled::messageText();
+    }
+    appendFetched(0);
     if (!m_fetchError.isEmpty())
         emit fetchFailed(m_fetchError);
 }
 
 int ResultSetModel::totalRowCount()
 {
-    fetchAll();
+    return totalRowCount(BlockingWork::direct());
+}
+
+int ResultSetModel::totalRowCount(BlockingWork &work)
+{
+    fetchAll(work);
     return rowCount();
 }
 

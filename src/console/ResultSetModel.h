@@ -1,5 +1,6 @@
 #pragma once
 
+#include "console/BlockingWork.h"
 #include "console/ResultRowStore.h"
 #include "db/Driver.h"
 
@@ -46,9 +47,10 @@ public:
     ~ResultSetModel() override;
 
     // Runs the query exactly as typed (no parameter markers, no rewrite)
-    // and fetches the first packet. Throws DbError; the model is then
-    // empty. The connection must stay open while the set is open.
-    void open(SqlConnection &connection, const QString &statement);
+    // and fetches the first packet; the waiting is done through `work`.
+    // Throws DbError (ExecutionCancelled when the user stopped it); the model
+    // is then empty. The connection must stay open while the set is open.
+    void open(SqlConnection &connection, const QString &statement, BlockingWork &work = BlockingWork::direct());
     // Closes the cursor and removes all rows and columns.
     void close();
     bool isOpen() const { return m_connection != nullptr; }
@@ -59,8 +61,12 @@ public:
     bool canFetchMore(const QModelIndex &parent = QModelIndex()) const override;
     void fetchMore(const QModelIndex &parent = QModelIndex()) override;
     void fetchAll();
+    // The reading of the rest waits through `work`; an error of the server
+    // (also a stop by the user) ends fetching as fetchFailed().
+    void fetchAll(BlockingWork &work);
     // Fetches every row and returns their number.
     int totalRowCount();
+    int totalRowCount(BlockingWork &work);
     // The error that ended fetching early, empty when none did.
     const QString &fetchError() const { return m_fetchError; }
 
@@ -124,7 +130,7 @@ private:
         std::vector<bool> changed;
     };
 
-    void openResetting(SqlConnection &connection, const QString &statement);
+    void openResetting(SqlConnection &connection, const QString &statement, BlockingWork &work);
     // Reads up to `limit` further rows (all when negative) into the staging area.
     void fetchRows(qsizetype limit);
     // Reads them and announces them as one insertion.

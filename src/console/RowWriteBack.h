@@ -26,7 +26,8 @@ public:
     const QString &table() const { return m_table; }
 
     // Returns the new row as the table holds it where the server can say so
-    // (Firebird: generated keys, defaults and values set by triggers), else
+    // (Firebird: generated keys, defaults and values set by triggers; MariaDB:
+    // the row read back by its AUTO_INCREMENT key and its defaults), else
     // `values` with NULL for the unassigned columns.
     std::vector<QVariant> insertRow(const std::vector<QVariant> &values, const std::vector<bool> &assigned);
     void updateRow(const std::vector<QVariant> &original, const std::vector<QVariant> &values,
@@ -41,8 +42,13 @@ private:
     void rollbackQuietly();
     // Whether INSERT ... RETURNING works on this connection.
     bool insertCanReturnRow() const;
+    // MariaDB: the new row read back by its AUTO_INCREMENT key (LAST_INSERT_ID()),
+    // or nullopt where that does not apply.
+    std::optional<std::vector<QVariant>> readBackGeneratedRow(const std::vector<QVariant> &values,
+                                                              const std::vector<bool> &assigned);
 
     SqlConnection &m_connection;
     QString m_table;
+    std::vector<TFieldDesc> m_fields;
     std::optional<RowStatementBuilder> m_builder;
 };

@@ -1,15 +1,23 @@
 #include "app/gui/MainSqlTab.h"
 
 #include "app/gui/TabButton.h"
+#include "common/TextUtils.h"
+#include "console/ConsoleSession.h"
+#include "console/gui/ConsoleWaitDialog.h"
+#include "console/ResultSetModel.h"
+#include "ui/DataGrid.h"
+#include "ui/ShowMsg.h"
 
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QStatusBar>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QSplitter>
 #include <QStandardItemModel>
-#include <QTableView>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -57,20 +65,25 @@ MainSqlTab::MainSqlTab(QWidget *parent) : QWidget(parent)
     editorFont.setPixelSize(13);
     meSQL->setFont(editorFont);
 
-    cxGShow = new QTableView(this);
+    cxGShow = new DataGrid(this);
     cxGShow->setObjectName(QStringLiteral("cxGShow"));
+    // The result model sorts its own rows far faster than a proxy could.
+    cxGShow->setSortThroughSource(true);
     cbAutoRowHeight = new QCheckBox(tr("Automatische Zeilenhöhe"), this);
     cbGrouping = new QCheckBox(tr("Gruppieren"), this);
     cbFilter = new QCheckBox(tr("Filter"), this);
     cbIncrementalSearch = new QCheckBox(tr("Inkrementelle Suche"), this);
     cbFooter = new QCheckBox(tr("Summenzeile"), this);
     auto *options = new QHBoxLayout;
-    for (QCheckBox *box : {cbAutoRowHeight, cbGrouping, cbFilter, cbIncrementalSearch, cbFooter}) {
-        // Their effects belong to the result grid, which comes with the console.
-        box->setEnabled(false);
+    cbAutoRowHeight->setObjectName(QStringLiteral("cbAutoRowHeight"));
+    cbGrouping->setObjectName(QStringLiteral("cbGrouping"));
+    cbFilter->setObjectName(QStringLiteral("cbFilter"));
+    cbIncrementalSearch->setObjectName(QStringLiteral("cbIncrementalSearch"));
+    cbFooter->setObjectName(QStringLiteral("cbFooter"));
+    for (QCheckBox *box : {cbAutoRowHeight, cbGrouping, cbFilter, cbIncrementalSearch, cbFooter})
         options->addWidget(box);
-    }
     options->addStretch();
+    bindOptions();
 
     auto *gridArea = new QWidget(this);
     auto *gridLayout = new QVBoxLayout(gridArea);
@@ -92,6 +105,180 @@ MainSqlTab::MainSqlTab(QWidget *parent) : QWidget(parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(buttonBar);
     layout->addWidget(mainSplitter, 1);
+}
+
+MainSqlTab::~MainSqlTab()
+{
+    // The grid goes before the session's model does.
+    if (cxGShow)
+        cxGShow->setModel(nullptr);
+}
+
+void MainSqlTab::bindOptions()
+{
+    // Whatever needs every row ends grid mode until the next statement.
+    connect(cbAutoRowHeight, &QCheckBox::toggled, cxGShow, &DataGrid::setAutoRowHeight);
+    connect(cbGrouping, &QCheckBox::toggled, cxGShow, &DataGrid::setGroupBoxVisible);
+    connect(cbFilter, &QCheckBox::toggled, this, [this](bool on) {
+        if (on)
+            fetchAllRows();
+        cxGShow->setColumnFilterEnabled(on);
+    });
+    connect(cbIncrementalSearch, &QCheckBox::toggled, this, [this](bool on) {
+        if (on)
+            fetchAllRows();
+        cxGShow->setIncrementalSearch(on);
+        cxGShow->setEditingEnabled(!on);
+        cxGShow->setInsertDeleteEnabled(!on);
+    });
+    connect(cbFooter, &QCheckBox::toggled, this, [this](bool on) {
+        if (on)
+            fetchAllRows();
+        cxGShow->setFooterVisible(on);
+    });
+    connect(cxGShow, &DataGrid::sortingChanged, this, [this] {
+        if (cxGShow->sortColumn() >= 0)
+            cxGShow->setGridMode(false);
+    });
+    cxGShow->setMessageFunction([](const QString &text) { ShowMsg(text, MsgKind::Error); });
+    cxGShow->setConfirmFunction([this](const QString &question) { return confirm(question); });
+}
+
+void MainSqlTab::attachSession(ConsoleSession *session, QStatusBar *statusBar)
+{
+    m_session = session;
+    m_statusBar = statusBar;
+    m_wait = new ConsoleWaitDialog(this, [this](const QString &text) {
+        if (m_statusBar)
+            m_statusBar->showMessage(text);
+    });
+    session->setBlockingWork(m_wait);
+    cxGShow->setModel(&session->result());
+    connect(session, &ConsoleSession::statementStarting, this,
+            [this] { cxGShow->setGridMode(!cbFilter->isChecked()); });
+    connect(session, &ConsoleSession::queryOpened, this, &MainSqlTab::showQueryColumns);
+    connect(session, &ConsoleSession::historyChanged, this, &MainSqlTab::showHistory);
+    connect(&session->result(), &ResultSetModel::writeFailed, this,
+            [](const QString &message, const QString &) { ShowMsg(message, MsgKind::Error); });
+    connect(&session->result(), &ResultSetModel::fetchFailed, this,
+            [](const QString &message) { ShowMsg(message, MsgKind::Error); });
+}
+
+void MainSqlTab::showQueryColumns()
+{
+    // One column per field, captioned "Kunden_nr" for KUNDEN_NR, fitted to the first rows.
+    cxGShow->resetColumns();
+    const ResultSetModel &result = m_session->result();
+    for (int column = 0; column < result.columnCount(); ++column) {
+        GridColumn options = cxGShow->column(column);
+        options.caption = CapitalizeName(result.field(column).name);
+        cxGShow->setColumn(column, options);
+    }
+    cxGShow->setBestFitMaxRowCount(ResultSetModel::PacketRows);
+    cxGShow->bestFitAll();
+}
+
+void MainSqlTab::showHistory()
+{
+    const ConsoleHistory &history = m_session->history();
+    historyModel->removeRows(0, historyModel->rowCount());
+    for (const ConsoleHistory::Entry &entry : history.entries())
+        historyModel->appendRow({new QStandardItem(entry.display), new QStandardItem(entry.full)});
+    if (historyModel->rowCount() > 0)
+        cxSqlHistoryTV->setCurrentIndex(historyModel->index(0, 0));
+}
+
+void MainSqlTab::fetchAllRows()
+{
+    if (!m_session || !m_session->result().canFetchMore())
+        return;
+    // The grid shows no half-read rows meanwhile.
+    cxGShow->setUpdatesEnabled(false);
+    m_session->result().fetchAll(*m_wait);
+    cxGShow->setUpdatesEnabled(true);
+}
+
+void MainSqlTab::sbSQLRunClick()
+{
+    if (m_session)
+        m_session->Run(meSQL->toPlainText(), *this);
+}
+
+void MainSqlTab::sbSQLCountClick()
+{
+    if (!m_session || !m_session->result().isOpen())
+        return;
+    const int row = cxGShow->currentModelRow();
+    cxGShow->setUpdatesEnabled(false);
+    m_session->Count(*this);
+    cxGShow->setUpdatesEnabled(true);
+    if (row >= 0)
+        cxGShow->setCurrentModelRow(row);
+}
+
+void MainSqlTab::sbSqlPrintClick()
+{
+    // The printout holds every row.
+    fetchAllRows();
+    cxGShow->printPreview();
+}
+
+void MainSqlTab::sbSQLExportCSVClick()
+{
+    if (m_session)
+        m_session->Export(ExportFormat::Csv, *this);
+}
+
+void MainSqlTab::sbSQLExportXMLClick()
+{
+    if (m_session)
+        m_session->Export(ExportFormat::Xml, *this);
+}
+
+bool MainSqlTab::confirm(const QString &question)
+{
+    QMessageBox box(QMessageBox::Question, tr("Bestätigung"), question, QMessageBox::Yes | QMessageBox::No, this);
+    box.setTextFormat(Qt::PlainText);
+    box.button(QMessageBox::Yes)->setText(tr("&Ja"));
+    box.button(QMessageBox::No)->setText(tr("&Nein"));
+    return box.exec() == QMessageBox::Yes;
+}
+
+void MainSqlTab::showMessage(const QString &text, MessageKind kind)
+{
+    ShowMsg(text, kind == MessageKind::Error ? MsgKind::Error : MsgKind::Information);
+}
+
+void MainSqlTab::setStatusText(const QString &text)
+{
+    if (!m_statusBar)
+        return;
+    m_statusBar->showMessage(text);
+    m_statusBar->repaint();
+}
+
+void MainSqlTab::clearEditor()
+{
+    meSQL->clear();
+}
+
+QString MainSqlTab::chooseExportFile(ExportFormat format)
+{
+    const bool csv = format == ExportFormat::Csv;
+    // The program's open-file dialog: any new name can be typed, and it does
+    // not ask about overwriting itself.
+    QFileDialog dialog(this, tr("Exportieren ..."));
+    dialog.setObjectName(QStringLiteral("ExportDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setNameFilters(csv ? QStringList{tr("CSV Dateien (*.CSV *.csv)"), tr("Alle Dateinen (*)")}
+                              : QStringList{tr("XML Dateien (*.XML *.xml)"), tr("Alle Dateien (*)")});
+    dialog.setDefaultSuffix(csv ? QStringLiteral("csv") : QStringLiteral("xml"));
+    dialog.selectFile(csv ? QStringLiteral("SQLExport.csv") : QStringLiteral("SQLExport.xml"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
 }
 
 QWidget *MainSqlTab::createSidePanel()
@@ -164,13 +351,13 @@ void MainSqlTab::clearDatabaseLists()
 {
     fieldsModel->removeRows(0, fieldsModel->rowCount());
     tablesModel->removeRows(0, tablesModel->rowCount());
-    // The result model belongs to the console; without it the grid has no columns.
-    cxGShow->setModel(nullptr);
+    if (m_session)
+        m_session->closeResult();
 }
 
 bool MainSqlTab::hasResultRows() const
 {
-    return cxGShow->model() && cxGShow->model()->rowCount() > 0;
+    return m_session && m_session->hasResultRows();
 }
 
 bool MainSqlTab::hasHistoryRows() const

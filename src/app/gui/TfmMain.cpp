@@ -13,6 +13,8 @@
 #include "common/ProgramIni.h"
 #include "ui/ProgressWindow.h"
 #include "common/UserName.h"
+#include "console/ConsoleSession.h"
+#include "console/ResultSetModel.h"
 #include "db/ConnectionSetup.h"
 #include "db/SqlConnection.h"
 #include "exchange/CustomDataAccess.h"
@@ -88,10 +90,37 @@ TfmMain::TfmMain(TdmDaten &dataModule, const TfmMainSettings &settings, QWidget 
 
     readProgramIni();
     m_tableAccess = std::make_unique<TCustomDataAccess>(&m_dataModule.SQLConnection());
+    createConsole();
+}
+
+void TfmMain::createConsole()
+{
+    m_console = new ConsoleSession(m_dataModule.SQLConnection(), *m_tableAccess, this);
+    tsSQL->attachSession(m_console, statusBar());
+    // Every console action may open or close the result: the buttons follow.
+    const auto consoleAction = [this](void (MainSqlTab::*action)()) {
+        return [this, action] {
+            (tsSQL->*action)();
+            UpdateEnabling();
+        };
+    };
+    SetButtonAction(tsSQL->sbSQLRun, consoleAction(&MainSqlTab::sbSQLRunClick));
+    SetButtonAction(tsSQL->sbSQLCount, consoleAction(&MainSqlTab::sbSQLCountClick));
+    SetButtonAction(tsSQL->sbSqlPrint, consoleAction(&MainSqlTab::sbSqlPrintClick));
+    SetButtonAction(tsSQL->sbSQLExportCSV, consoleAction(&MainSqlTab::sbSQLExportCSVClick));
+    SetButtonAction(tsSQL->sbSQLExportXML, consoleAction(&MainSqlTab::sbSQLExportXMLClick));
+    // Deleting or adding rows in the grid can change whether there is a result to count.
+    const auto follow = [this] { UpdateEnabling(); };
+    connect(&m_console->result(), &QAbstractItemModel::rowsRemoved, this, follow);
+    connect(&m_console->result(), &QAbstractItemModel::rowsInserted, this, follow);
+    connect(&m_console->result(), &QAbstractItemModel::modelReset, this, follow);
 }
 
 TfmMain::~TfmMain()
 {
+    // The console's result and the transfer object hold queries on the connection.
+    if (m_console)
+        m_console->closeResult();
     m_tableAccess.reset();
     writeProgramIni();
 }
@@ -295,6 +324,7 @@ void TfmMain::miOpenIniClick()
 void TfmMain::OpenFromEntry(const QString &suffix, const QString &connectionText)
 {
     SqlConnection &connection = m_dataModule.SQLConnection();
+    m_console->closeResult();
     connection.close();
     m_generatorsLoaded = false;
     try {
@@ -310,6 +340,7 @@ void TfmMain::OpenFromEntry(const QString &suffix, const QString &connectionText
 void TfmMain::OpenFromIniFile(const QString &path)
 {
     SqlConnection &connection = m_dataModule.SQLConnection();
+    m_console->closeResult();
     connection.close();
     m_generatorsLoaded = false;
     if (!ChooseDatabase(connection, path, this))
@@ -356,6 +387,7 @@ void TfmMain::LoadTableLists()
 void TfmMain::CloseDatabase()
 {
     SqlConnection &connection = m_dataModule.SQLConnection();
+    m_console->closeResult();
     if (connection.isOpen())
         connection.close();
     AfterClose();

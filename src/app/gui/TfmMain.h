@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+class ConsoleSession;
 class MainGeneratorTab;
 class MainOverviewTab;
 class MainSqlTab;
@@ -55,6 +56,8 @@ public:
     // The window's one table transfer object on the data module's
     // connection; the console and the table overview work through it.
     TCustomDataAccess &TableAccess() { return *m_tableAccess; }
+    // The SQL console's session on the data module's connection.
+    ConsoleSession &Console() { return *m_console; }
 
     const RecentIniFiles &recentIniFiles() const { return m_recentIniFiles; }
     bool generatorsLoaded() const { return m_generatorsLoaded; }
@@ -84,6 +87,7 @@ signals:
 private:
     void createMenus();
     void bindGeneratorTab();
+    void createConsole();
     void readProgramIni();
     void writeProgramIni();
     void PageControlChange();
@@ -104,4 +108,5 @@ private:
     bool m_generatorsLoaded = false;
     QSet<QAbstractButton *> m_buttonsWithAction;
     std::unique_ptr<TCustomDataAccess> m_tableAccess;
+    ConsoleSession *m_console = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "db/firebird/FirebirdConnection.h"
 
 #include "db/firebird/FirebirdAttachment.h"
+#include "db/firebird/FirebirdCancel.h"
 #include "db/firebird/FirebirdCursor.h"
 #include "db/firebird/FirebirdStatement.h"
 #include "db/firebird/FirebirdStatementHandle.h"
@@ -94,4 +95,16 @@ QStringList FirebirdConnection::tableNames(bool systemTables)
         names.append(name);
     }
     return names;
+}
+
+void FirebirdConnection::cancel() noexcept
+{
+    if (!m_attachment->isAttached())
+        return;
+    const auto cancelOperation = FirebirdCancelFunction(m_attachment->api());
+    if (!cancelOperation)
+        return;
+    ISC_STATUS_ARRAY status{};
+    // Fails harmlessly when nothing runs; the stopped call reports the rest.
+    cancelOperation(status, m_attachment->database(), fb_cancel_raise);
 }

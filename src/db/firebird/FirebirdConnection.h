@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/Driver.h"
+#include "db/DriverCancel.h"
 
 #include <memory>
 
@@ -8,7 +9,7 @@ class FirebirdAttachment;
 
 // A connection to a Firebird database through the client library: a local
 // path opens the embedded engine, "host:path" a server on the network.
-class FirebirdConnection : public DriverConnection
+class FirebirdConnection : public DriverConnection, public DriverCancel
 {
 public:
     explicit FirebirdConnection(std::shared_ptr<FirebirdAttachment> attachment);
@@ -23,6 +24,9 @@ public:
     void rollback() override;
     bool inTransaction() const override;
     QStringList tableNames(bool systemTables) override;
+    // fb_cancel_operation with fb_cancel_raise: the running call fails with
+    // "operation was cancelled".
+    void cancel() noexcept override;
 
 private:
     std::shared_ptr<FirebirdAttachment> m_attachment;

@@ -1,5 +1,6 @@
 #include "db/mariadb/MariaDbBackend.h"
 
+#include "db/mariadb/MariaDbCanceller.h"
 #include "db/mariadb/MariaDbClient.h"
 #include "db/mariadb/MariaDbConnectParams.h"
 #include "db/mariadb/MariaDbConnection.h"
@@ -23,6 +24,25 @@ public:
 const char *orNull(const QByteArray &text)
 {
     return text.isEmpty() ? nullptr : text.constData();
+}
+
+// The server's number of the connection, which KILL QUERY names.
+unsigned long connectionId(const MariaDbClient &api, MariaDbSession &session)
+{
+    static const QByteArray query = QByteArrayLiteral("SELECT CONNECTION_ID()");
+    MYSQL *mysql = session.beginCommand();
+    if (api.real_query(mysql, query.constData(), static_cast<unsigned long>(query.size())) != 0)
+        throw session.lastError();
+    MYSQL_RES *result = api.use_result(mysql);
+    if (!result)
+        throw session.lastError();
+    unsigned long id = 0;
+    if (char **row = api.fetch_row(result); row && row[0])
+        id = QByteArray(row[0]).toULong();
+    while (api.fetch_row(result)) {
+    }
+    api.free_result(result);
+    return id;
 }
 
 std::unique_ptr<DriverConnection> MariaDbBackend::connect(const TConnectionSettings &settings)
@@ -65,7 +85,9 @@ std::unique_ptr<DriverConnection> MariaDbBackend::connect(const TConnectionSetti
     // Every statement commits by itself unless a transaction is started.
     if (api.autocommit(mysql, 1) != 0)
         throw session->lastError();
-    return std::make_unique<MariaDbConnection>(session);
+    auto connection = std::make_unique<MariaDbConnection>(session);
+    connection->setCanceller(std::make_shared<MariaDbCanceller>(api, params, connectionId(api, *session)));
+    return connection;
 }
 
 } // namespace

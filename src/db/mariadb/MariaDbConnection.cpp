@@ -1,5 +1,6 @@
 #include "db/mariadb/MariaDbConnection.h"
 
+#include "db/mariadb/MariaDbCanceller.h"
 #include "db/mariadb/MariaDbSession.h"
 #include "db/mariadb/MariaDbStatement.h"
 #include "db/mariadb/MariaDbTextCursor.h"
@@ -114,4 +115,10 @@ QStringList MariaDbConnection::tableNames(bool systemTables)
     while (cursor->next())
         names.append(cursor->value(0).toString());
     return names;
+}
+
+void MariaDbConnection::cancel() noexcept
+{
+    if (m_canceller)
+        m_canceller->cancel();
 }

@@ -1,16 +1,18 @@
 #pragma once
 
 #include "db/Driver.h"
+#include "db/DriverCancel.h"
 
 #include <memory>
 
+class MariaDbCanceller;
 class MariaDbSession;
 
 // An open connection to a MariaDB or MySQL server. Statements without
 // parameters run on the text protocol, statements with parameters as
 // prepared statements. One result can stream at a time; a new command
 // first moves the rest of an unfinished result into its cursor's memory.
-class MariaDbConnection : public DriverConnection
+class MariaDbConnection : public DriverConnection, public DriverCancel
 {
 public:
     explicit MariaDbConnection(std::shared_ptr<MariaDbSession> session);
@@ -38,6 +40,11 @@ public:
     // of system tables is empty.
     QStringList tableNames(bool systemTables) override;
 
+    // KILL QUERY over a second connection (see MariaDbCanceller).
+    void setCanceller(std::shared_ptr<const MariaDbCanceller> canceller) { m_canceller = std::move(canceller); }
+    void cancel() noexcept override;
+
 private:
     std::shared_ptr<MariaDbSession> m_session;
+    std::shared_ptr<const MariaDbCanceller> m_canceller;
 };

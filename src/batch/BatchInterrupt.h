@@ -1,0 +1,45 @@
+#pragma once
+
+#include <atomic>
+#include <csignal>
+#include <mutex>
+#include <thread>
+
+class SqlConnection;
+
+// Ctrl+C (SIGINT) and SIGTERM during a data command: the signals are taken
+// by a watcher thread instead of ending the process on the spot, the
+// statement running on the watched connection is stopped on the server
+// (and any statement started after it, until the command ends), and the
+// command then ends with 128 + the signal's number, after its files were
+// cleaned up like after any other failure.
+class BatchInterrupt
+{
+public:
+    // Blocks both signals for the calling thread and the threads it starts
+    // afterwards (the client libraries' own ones too), and starts watching.
+    BatchInterrupt();
+    ~BatchInterrupt();
+    BatchInterrupt(const BatchInterrupt &) = delete;
+    BatchInterrupt &operator=(const BatchInterrupt &) = delete;
+
+    // The connection whose statements a signal stops; nullptr for none. Set
+    // to nullptr before the connection is closed: the watcher's stop and the
+    // close never overlap.
+    void watch(SqlConnection *connection);
+    // The signal that arrived, 0 while none did.
+    int signalNumber() const { return m_signal; }
+    bool interrupted() const { return m_signal != 0; }
+    // 130 for SIGINT, 143 for SIGTERM.
+    int exitStatus() const { return 128 + m_signal; }
+
+private:
+    void watchSignals();
+
+    sigset_t m_previousMask;
+    std::mutex m_connectionMutex;
+    SqlConnection *m_connection = nullptr;
+    std::atomic<int> m_signal = 0;
+    std::atomic<bool> m_stop = false;
+    std::thread m_watcher;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+// What the console session asks of whoever shows it: the tab answers with
+// message boxes, a file dialog and the status bar; tests answer directly.
+class ConsoleFrontend
+{
+public:
+    enum class MessageKind { Information, Error };
+    enum class ExportFormat { Csv, Xml };
+
+    virtual ~ConsoleFrontend() = default;
+
+    // A question with the answers Yes and No; true for Yes.
+    virtual bool confirm(const QString &question) = 0;
+    virtual void showMessage(const QString &text, MessageKind kind) = 0;
+    // Shown at once, also while a script is still running.
+    virtual void setStatusText(const QString &text) = 0;
+    // The editor's text went into the history.
+    virtual void clearEditor() = 0;
+    // The file an export writes, with the format's extension added when the
+    // user typed none; empty when the user cancelled.
+    virtual QString chooseExportFile(ExportFormat format) = 0;
+};

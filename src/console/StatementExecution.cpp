@@ -1,0 +1,68 @@
+#include "console/StatementExecution.h"
+
+#include "common/Error.h"
+#include "db/ConnectionSetup.h"
+#include "db/SqlParams.h"
+#include "db/SqlQuery.h"
+#include "db/SqlTransformer.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("StatementExecution", text);
+}
+
+} // namespace
+
+namespace StatementExecution {
+
+QString failurePrefix()
+{
+    return tr("Das SQL konnte nicht ausgeführt werden:");
+}
+
+QString formatElapsed(quint32 elapsedMilliseconds)
+{
+    const quint32 seconds = elapsedMilliseconds / 1000;
+    if (seconds == 0)
+        return tr("%1 Ticks").arg(elapsedMilliseconds);
+    if (seconds < 60)
+        return tr("%1 Sekunden").arg(seconds);
+    // "Minunten" is the program's established wording.
+    return tr("%1 Minunten und %2 Sekunden").arg(seconds / 60).arg(seconds % 60);
+}
+
+QString commandMessage(qint64 rows, quint32 elapsedMilliseconds, const QLocale &locale)
+{
+    return tr("SQL erfolgreich: ") + locale.toString(rows) + tr(" Records in ") + formatElapsed(elapsedMilliseconds);
+}
+
+QString definitionMessage()
+{
+    return tr("DDL-SQL erfolgreich");
+}
+
+void requireNoParameterMarkers(const QString &statement)
+{
+    SqlParams params;
+    ParseParameters(statement, params);
+    if (params.count() > 0)
+        throw QuendraError(tr("Für den Parameter „%1“ wurde kein Wert angegeben.").arg(params[0].name));
+}
+
+qint64 executeCommand(SqlConnection &connection, const QString &statement, bool definition)
+{
+    const QString text = TransformSQL(statement, DetectDatabaseKind(connection));
+    if (!definition)
+        requireNoParameterMarkers(text);
+    SqlQuery command(connection);
+    // Colons in a definition (procedure bodies, defaults) are no parameter markers.
+    command.setParamCheck(!definition);
+    command.setSql(text);
+    return command.execSql();
+}
+
+} // namespace StatementExecution
