@@ -1,7 +1,6 @@
 #include "app/TfmMain.h"
 
 #include "app/AcceleratorExchange.h"
-#include "app/DatabaseOpener.h"
 #include "app/EnablingRules.h"
 #include "app/MainGeneratorTab.h"
 #include "app/MainOverviewTab.h"
@@ -16,7 +15,7 @@
 #include "db/ConnectionSetup.h"
 #include "db/SqlConnection.h"
 #include "exchange/CustomDataAccess.h"
-#include "profiles/ConnectionProfile.h"
+#include "profiles/DatabaseOpener.h"
 #include "profiles/TfmOpenDB_IB.h"
 #include "profiles/TfmOpenDB_MSSQL.h"
 #include "profiles/TfmOpenDB_MySQL.h"
@@ -143,8 +142,8 @@ void TfmMain::createMenus()
     QMenu *toolsMenu = menuBar()->addMenu(tr("Tools"));
     miIniConfig = toolsMenu->addAction(tr("Inidatei Konfiguration"));
     miFirmaUpdate = toolsMenu->addAction(tr("Firma in CSV-Dateien ändern"));
-    // The profile editor and the company-code window come with their own
-    // issues; until then their entries cannot be chosen.
+    // The profile editor and the company-code window are not part of this
+    // program yet, so their entries cannot be chosen.
     miIniConfig->setEnabled(false);
     miFirmaUpdate->setEnabled(false);
 }
@@ -282,14 +281,15 @@ void TfmMain::OpenFromEntry(const QString &suffix, const QString &connectionText
     SqlConnection &connection = m_dataModule.SQLConnection();
     connection.close();
     m_generatorsLoaded = false;
+    std::optional<OpenedDatabase> opened;
     try {
-        if (!DatabaseOpener::PrepareAndOpen(connection, suffix, connectionText))
-            return;
+        opened = DatabaseOpener(connection).openEntry(suffix, connectionText);
     } catch (const QuendraError &error) {
         showError(DatabaseOpener::OpenErrorText(error.message()));
         return;
     }
-    AfterConnect(DatabaseOpener::EntryDescription(suffix, connectionText));
+    if (opened)
+        AfterConnect(*opened);
 }
 
 void TfmMain::OpenFromIniFile(const QString &path)
@@ -297,23 +297,24 @@ void TfmMain::OpenFromIniFile(const QString &path)
     SqlConnection &connection = m_dataModule.SQLConnection();
     connection.close();
     m_generatorsLoaded = false;
-    if (!ChooseDatabase(connection, path, this))
+    const std::optional<PreparedConnection> prepared = ChooseDatabase(connection, path, this);
+    if (!prepared)
         return;
     try {
-        connection.open();
+        const OpenedDatabase opened = DatabaseOpener(connection).openProfile(*prepared);
         UpdateRecentIniFiles(path);
-        AfterConnect(LastDatabaseDescription());
+        AfterConnect(opened);
     } catch (const QuendraError &error) {
         showError(DatabaseOpener::OpenErrorText(error.message()));
     }
 }
 
-void TfmMain::AfterConnect(const QString &description)
+void TfmMain::AfterConnect(const OpenedDatabase &opened)
 {
     QCoreApplication::processEvents();
     SqlConnection &connection = m_dataModule.SQLConnection();
     SetupSession(connection);
-    setWindowTitle(DatabaseOpener::CaptionFor(description));
+    setWindowTitle(opened.caption);
     LoadTableLists();
     UpdateEnabling();
 

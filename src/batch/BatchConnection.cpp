@@ -2,9 +2,11 @@
 
 #include "batch/BatchProfile.h"
 #include "db/ConnectionSetup.h"
+#include "db/KindSuffix.h"
 #include "db/SqlConnection.h"
-#include "profiles/ConnectionProfile.h"
+#include "profiles/DatabaseOpener.h"
 
+#include <QCoreApplication>
 #include <exception>
 
 namespace {
@@ -17,18 +19,46 @@ const QString NameOption = QStringLiteral("--name");
 // The kinds as the per-kind open dialogs name them by their suffix.
 QString suffixOfKind(const QString &kind)
 {
-    for (const char *known : {"ib", "ora", "ms", "my"}) {
-        if (kind.compare(QLatin1String(known), Qt::CaseInsensitive) == 0)
-            return QLatin1Char('.') + QLatin1String(known);
+    const std::optional<KindSuffix> known = KindSuffix::fromShortName(kind);
+    return known ? known->suffix() : QString();
+}
+
+// Prepares and opens as the main window does, with its error texts.
+void openDirect(DatabaseOpener &opener, const BatchConnectionOptions &options)
+{
+    std::optional<OpenedDatabase> opened;
+    try {
+        opened = opener.openEntry(options.suffix, options.connectText);
+    } catch (const QuendraError &error) {
+        throw QuendraError(DatabaseOpener::OpenErrorText(error.message()));
     }
-    return QString();
+    if (!opened)
+        throw QuendraError(QCoreApplication::translate("BatchConnection", "Der Verbindungstext ist leer."));
+}
+
+void openProfile(DatabaseOpener &opener, const BatchConnectionOptions &options)
+{
+    const BatchProfile chosen = ChooseBatchProfile(options.profileFile, options.profileName);
+    const std::optional<PreparedConnection> prepared = opener.prepareProfile(chosen.profiles, chosen.row);
+    if (!prepared) {
+        throw QuendraError(QCoreApplication::translate("BatchConnection", "Das Profil %1 hat keinen Verbindungstext.")
+                               .arg(ProfileChoiceList::keyOf(chosen.row)));
+    }
+    try {
+        opener.openProfile(*prepared);
+    } catch (const QuendraError &error) {
+        throw QuendraError(DatabaseOpener::OpenErrorText(error.message()));
+    }
 }
 
 } // namespace
 
 void PrintError(BatchIo &io, const QString &message)
 {
-    io.err << message << '\n';
+    // The window's texts break lines with CR LF; a terminal wants LF.
+    QString text = message;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    io.err << text << '\n';
     io.err.flush();
 }
 
@@ -82,20 +112,11 @@ QString ConnectionOptionsFrom(const BatchArguments &arguments, BatchConnectionOp
 
 void OpenBatchConnection(SqlConnection &connection, const BatchConnectionOptions &options)
 {
-    QString suffix = options.suffix;
-    QString text = options.connectText;
-    if (!options.profileFile.isEmpty()) {
-        const BatchProfile profile = ChooseBatchProfile(options.profileFile, options.profileName);
-        suffix = profile.suffix;
-        text = profile.connectionText;
-    }
-    if (!PrepareConnection(connection, suffix, text))
-        throw QuendraError(QStringLiteral("Der Verbindungstext ist leer."));
-    try {
-        connection.open();
-    } catch (const QuendraError &error) {
-        throw QuendraError(QStringLiteral("Die Datenbank konnte nicht geöffnet werden: %1").arg(error.message()));
-    }
+    DatabaseOpener opener(connection);
+    if (options.profileFile.isEmpty())
+        openDirect(opener, options);
+    else
+        openProfile(opener, options);
     SetupSession(connection);
 }
 
