@@ -69,7 +69,8 @@ QStringList ConnectionOptionNames()
 
 QString ConnectionUsageText()
 {
-    return QStringLiteral(
+    return QCoreApplication::translate(
+        "BatchConnection",
         "Verbindung (eine der beiden Formen):\n"
         "  --kind ib|ora|ms|my --connect TEXT\n"
         "        Datenbankart und Verbindungstext wie im Öffnen-Dialog der Art, Felder durch \";\" getrennt:\n"
@@ -83,30 +84,32 @@ QString ConnectionOptionsFrom(const BatchArguments &arguments, BatchConnectionOp
     const bool direct = arguments.hasValue(KindOption) || arguments.hasValue(ConnectOption);
     const bool profile = arguments.hasValue(ProfileOption) || arguments.hasValue(NameOption);
     if (direct && profile)
-        return QStringLiteral("--kind/--connect und --profile/--name schließen sich aus.");
+        return QCoreApplication::translate("BatchConnection",
+                                           "--kind/--connect und --profile/--name schließen sich aus.");
     if (!direct && !profile)
-        return QStringLiteral("Keine Verbindung angegeben: --kind und --connect oder --profile.");
+        return QCoreApplication::translate("BatchConnection",
+                                           "Keine Verbindung angegeben: --kind und --connect oder --profile.");
     if (direct) {
         if (!arguments.hasValue(KindOption))
-            return QStringLiteral("Zu --connect fehlt --kind.");
+            return QCoreApplication::translate("BatchConnection", "Zu --connect fehlt --kind.");
         if (!arguments.hasValue(ConnectOption))
-            return QStringLiteral("Zu --kind fehlt --connect.");
+            return QCoreApplication::translate("BatchConnection", "Zu --kind fehlt --connect.");
         options.suffix = suffixOfKind(arguments.value(KindOption));
         if (options.suffix.isEmpty())
             return QStringLiteral("Unbekannte Datenbankart: %1 (erlaubt: ib, ora, ms, my)").arg(arguments.value(KindOption));
         options.connectText = arguments.value(ConnectOption);
         if (options.connectText.isEmpty())
-            return QStringLiteral("Der Verbindungstext ist leer.");
+            return QCoreApplication::translate("BatchConnection", "Der Verbindungstext ist leer.");
         return QString();
     }
     if (!arguments.hasValue(ProfileOption))
-        return QStringLiteral("Zu --name fehlt --profile.");
+        return QCoreApplication::translate("BatchConnection", "Zu --name fehlt --profile.");
     options.profileFile = arguments.value(ProfileOption);
     if (options.profileFile.isEmpty())
-        return QStringLiteral("Der Name der Profildatei ist leer.");
+        return QCoreApplication::translate("BatchConnection", "Der Name der Profildatei ist leer.");
     options.profileName = arguments.value(NameOption);
     if (arguments.hasValue(NameOption) && options.profileName.isEmpty())
-        return QStringLiteral("Der Profilname ist leer.");
+        return QCoreApplication::translate("BatchConnection", "Der Profilname ist leer.");
     return QString();
 }
 
@@ -155,7 +158,7 @@ int RunOnConnection(const QStringList &args, BatchIo &io, const QString &usage, 
     }
     io.out.flush();
     if (io.out.status() != QTextStream::Ok) {
-        PrintError(io, QStringLiteral("Die Ausgabe konnte nicht geschrieben werden."));
+        PrintError(io, QCoreApplication::translate("BatchConnection", "Die Ausgabe konnte nicht geschrieben werden."));
         return beFailed;
     }
     return rc;

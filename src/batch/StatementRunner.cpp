@@ -9,12 +9,16 @@
 #include "db/SqlTransformer.h"
 #include "exchange/CsvField.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLocale>
 
 namespace {
 
-const QString FailurePrefix = QStringLiteral("Das SQL konnte nicht ausgeführt werden:");
+QString failurePrefix()
+{
+    return QCoreApplication::translate("StatementRunner", "Das SQL konnte nicht ausgeführt werden:");
+}
 
 } // namespace
 
@@ -26,10 +30,12 @@ QString StatementRunner::formatElapsed(quint32 elapsedMilliseconds)
 {
     const quint32 seconds = elapsedMilliseconds / 1000;
     if (seconds == 0)
-        return QStringLiteral("%1 Ticks").arg(elapsedMilliseconds);
+        return QCoreApplication::translate("StatementRunner", "%1 Ticks").arg(elapsedMilliseconds);
     if (seconds < 60)
-        return QStringLiteral("%1 Sekunden").arg(seconds);
-    return QStringLiteral("%1 Minunten und %2 Sekunden").arg(seconds / 60).arg(seconds % 60);
+        return QCoreApplication::translate("StatementRunner", "%1 Sekunden").arg(seconds);
+    return QCoreApplication::translate("StatementRunner", "%1 Minunten und %2 Sekunden")
+        .arg(seconds / 60)
+        .arg(seconds % 60);
 }
 
 bool StatementRunner::execute(const QString &statement)
@@ -53,11 +59,11 @@ bool StatementRunner::execute(const QString &statement)
             // The steady clock read as the console's unsigned 32-bit tick counter.
             const auto elapsed = static_cast<quint32>(timer.elapsed());
             m_message = QStringLiteral("SQL erfolgreich: ") + QLocale(QLocale::German, QLocale::Germany).toString(rows)
-                + QStringLiteral(" Records in ") + formatElapsed(elapsed);
+                + QCoreApplication::translate("StatementRunner", " Records in ") + formatElapsed(elapsed);
         }
         return true;
     } catch (const QuendraError &error) {
-        m_message = FailurePrefix + error.message();
+        m_message = failurePrefix() + error.message();
         return false;
     }
 }

@@ -616,7 +616,7 @@ void TestBatchData::profileFailures_data()
 
     QTest::newRow("several profiles and no name") << "[Datenbanken]\nALT=a.fdb\nLAGER=b.fdb\nLAGER.ora=ORCL\n" << ""
                                                   << 2 << "mehrere Profile; bitte eines mit --name wählen:\n"
-                                                          "  ALT\n  LAGER\n  LAGER.ora\n";
+                                                          "  ALT.ib\n  LAGER.ib\n  LAGER.ora\n";
     QTest::newRow("unknown name") << "[Datenbanken]\nALT=a.fdb\n" << "NEU" << 2
                                   << "Das Profil NEU gibt es in ";
     QTest::newRow("name of two kinds without suffix") << "[Datenbanken]\nLAGER.ib=b.fdb\nLAGER.ora=ORCL\n" << "LAGER"
@@ -625,7 +625,7 @@ void TestBatchData::profileFailures_data()
     QTest::newRow("no section") << "[Andere]\nLAGER=b.fdb\n" << "" << 1
                                 << "Die Sektion [Datenbanken] fehlt in der Inidatei!";
     QTest::newRow("empty connection text") << "[Datenbanken]\nLAGER=\n" << "" << 1
-                                           << "Das Profil LAGER hat keinen Verbindungstext.";
+                                           << "Das Profil LAGER.ib hat keinen Verbindungstext.";
     QTest::newRow("malformed scrambled password") << "[Datenbanken]\nLAGER=b.fdb;sysdba;#12a456\n" << "" << 1 << "";
 }
 
