@@ -28,8 +28,10 @@ QString runningExecutableFolder()
 
 QString noCheckValue(const QString &file)
 {
-    return QStringLiteral("In der Einstellungsdatei „%1“ fehlt der Prüfwert des Start-Passwords "
-                          "(Abschnitt [Startup]) oder er ist ungültig. Ohne ihn kann das Password nicht geprüft werden.")
+    return QCoreApplication::translate(
+               "StartupPassword",
+               "In der Einstellungsdatei „%1“ fehlt der Prüfwert des Start-Passwords "
+               "(Abschnitt [Startup]) oder er ist ungültig. Ohne ihn kann das Password nicht geprüft werden.")
         .arg(QDir::toNativeSeparators(file));
 }
 
@@ -57,10 +59,15 @@ StartupPassword StartupPassword::load(const QString &defaultsFile)
 {
     const QString shown = QDir::toNativeSeparators(defaultsFile);
     if (defaultsFile.isEmpty() || !QFileInfo(defaultsFile).isFile())
-        throw QuendraError(QStringLiteral("Die Einstellungsdatei „%1“ fehlt. Ohne sie kann das Password nicht geprüft werden.").arg(shown));
+        throw QuendraError(
+            QCoreApplication::translate(
+                "StartupPassword", "Die Einstellungsdatei „%1“ fehlt. Ohne sie kann das Password nicht geprüft werden.")
+                .arg(shown));
     IniFile ini(defaultsFile);
     if (!ini.load())
-        throw QuendraError(QStringLiteral("Die Einstellungsdatei „%1“ kann nicht gelesen werden: %2").arg(shown, ini.errorText()));
+        throw QuendraError(
+            QCoreApplication::translate("StartupPassword", "Die Einstellungsdatei „%1“ kann nicht gelesen werden: %2")
+                .arg(shown, ini.errorText()));
 
     const QByteArray salt = fromHex(ini.value(StartupSection, QStringLiteral("PasswordSalt")));
     const QByteArray hash = fromHex(ini.value(StartupSection, QStringLiteral("PasswordHash")));

@@ -1,5 +1,7 @@
 #include "batch/BatchArguments.h"
 
+#include <QCoreApplication>
+
 QString ParseBatchArguments(const QStringList &args, const QStringList &flagNames, const QStringList &valueOptionNames,
                             BatchArguments &result)
 {
@@ -12,16 +14,16 @@ QString ParseBatchArguments(const QStringList &args, const QStringList &flagName
             optionsEnded = true;
         } else if (flagNames.contains(arg)) {
             if (result.flags.contains(arg))
-                return QStringLiteral("Die Option %1 ist mehrfach angegeben.").arg(arg);
+                return QCoreApplication::translate("BatchArguments", "Die Option %1 ist mehrfach angegeben.").arg(arg);
             result.flags.insert(arg);
         } else if (valueOptionNames.contains(arg)) {
             if (result.values.contains(arg))
-                return QStringLiteral("Die Option %1 ist mehrfach angegeben.").arg(arg);
+                return QCoreApplication::translate("BatchArguments", "Die Option %1 ist mehrfach angegeben.").arg(arg);
             if (i + 1 >= args.size())
-                return QStringLiteral("Die Option %1 braucht einen Wert.").arg(arg);
+                return QCoreApplication::translate("BatchArguments", "Die Option %1 braucht einen Wert.").arg(arg);
             result.values.insert(arg, args.at(++i));
         } else {
-            return QStringLiteral("Unbekannte Option: %1").arg(arg);
+            return QCoreApplication::translate("BatchArguments", "Unbekannte Option: %1").arg(arg);
         }
     }
     return QString();
@@ -30,12 +32,12 @@ QString ParseBatchArguments(const QStringList &args, const QStringList &flagName
 QString CheckFolderAndTables(const BatchArguments &arguments, const QString &dirOption)
 {
     if (!arguments.hasValue(dirOption) || arguments.value(dirOption).isEmpty())
-        return QStringLiteral("Kein Verzeichnis angegeben (--dir).");
+        return QCoreApplication::translate("BatchArguments", "Kein Verzeichnis angegeben (--dir).");
     if (arguments.positional.isEmpty())
-        return QStringLiteral("Keine Tabelle angegeben.");
+        return QCoreApplication::translate("BatchArguments", "Keine Tabelle angegeben.");
     for (const QString &table : arguments.positional) {
         if (table.trimmed().isEmpty())
-            return QStringLiteral("Der Tabellenname ist leer.");
+            return QCoreApplication::translate("BatchArguments", "Der Tabellenname ist leer.");
     }
     return QString();
 }

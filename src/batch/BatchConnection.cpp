@@ -4,9 +4,11 @@
 #include "batch/BatchProfile.h"
 #include "console/ExecutionCancelled.h"
 #include "db/ConnectionSetup.h"
+#include "db/KindSuffix.h"
 #include "db/SqlConnection.h"
-#include "profiles/ConnectionProfile.h"
+#include "profiles/DatabaseOpener.h"
 
+#include <QCoreApplication>
 #include <exception>
 
 namespace {
@@ -19,18 +21,46 @@ const QString NameOption = QStringLiteral("--name");
 // The kinds as the per-kind open dialogs name them by their suffix.
 QString suffixOfKind(const QString &kind)
 {
-    for (const char *known : {"ib", "ora", "ms", "my"}) {
-        if (kind.compare(QLatin1String(known), Qt::CaseInsensitive) == 0)
-            return QLatin1Char('.') + QLatin1String(known);
+    const std::optional<KindSuffix> known = KindSuffix::fromShortName(kind);
+    return known ? known->suffix() : QString();
+}
+
+// Prepares and opens as the main window does, with its error texts.
+void openDirect(DatabaseOpener &opener, const BatchConnectionOptions &options)
+{
+    std::optional<OpenedDatabase> opened;
+    try {
+        opened = opener.openEntry(options.suffix, options.connectText);
+    } catch (const QuendraError &error) {
+        throw QuendraError(DatabaseOpener::OpenErrorText(error.message()));
     }
-    return QString();
+    if (!opened)
+        throw QuendraError(QCoreApplication::translate("BatchConnection", "Der Verbindungstext ist leer."));
+}
+
+void openProfile(DatabaseOpener &opener, const BatchConnectionOptions &options)
+{
+    const BatchProfile chosen = ChooseBatchProfile(options.profileFile, options.profileName);
+    const std::optional<PreparedConnection> prepared = opener.prepareProfile(chosen.profiles, chosen.row);
+    if (!prepared) {
+        throw QuendraError(QCoreApplication::translate("BatchConnection", "Das Profil %1 hat keinen Verbindungstext.")
+                               .arg(ProfileChoiceList::keyOf(chosen.row)));
+    }
+    try {
+        opener.openProfile(*prepared);
+    } catch (const QuendraError &error) {
+        throw QuendraError(DatabaseOpener::OpenErrorText(error.message()));
+    }
 }
 
 } // namespace
 
 void PrintError(BatchIo &io, const QString &message)
 {
-    io.err << message << '\n';
+    // The window's texts break lines with CR LF; a terminal wants LF.
+    QString text = message;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    io.err << text << '\n';
     io.err.flush();
 }
 
@@ -41,7 +71,8 @@ QStringList ConnectionOptionNames()
 
 QString ConnectionUsageText()
 {
-    return QStringLiteral(
+    return QCoreApplication::translate(
+        "BatchConnection",
         "Verbindung (eine der beiden Formen):\n"
         "  --kind ib|ora|ms|my --connect TEXT\n"
         "        Datenbankart und Verbindungstext wie im Öffnen-Dialog der Art, Felder durch \";\" getrennt:\n"
@@ -55,49 +86,42 @@ QString ConnectionOptionsFrom(const BatchArguments &arguments, BatchConnectionOp
     const bool direct = arguments.hasValue(KindOption) || arguments.hasValue(ConnectOption);
     const bool profile = arguments.hasValue(ProfileOption) || arguments.hasValue(NameOption);
     if (direct && profile)
-        return QStringLiteral("--kind/--connect und --profile/--name schließen sich aus.");
+        return QCoreApplication::translate("BatchConnection",
+                                           "--kind/--connect und --profile/--name schließen sich aus.");
     if (!direct && !profile)
-        return QStringLiteral("Keine Verbindung angegeben: --kind und --connect oder --profile.");
+        return QCoreApplication::translate("BatchConnection",
+                                           "Keine Verbindung angegeben: --kind und --connect oder --profile.");
     if (direct) {
         if (!arguments.hasValue(KindOption))
-            return QStringLiteral("Zu --connect fehlt --kind.");
+            return QCoreApplication::translate("BatchConnection", "Zu --connect fehlt --kind.");
         if (!arguments.hasValue(ConnectOption))
-            return QStringLiteral("Zu --kind fehlt --connect.");
+            return QCoreApplication::translate("BatchConnection", "Zu --kind fehlt --connect.");
         options.suffix = suffixOfKind(arguments.value(KindOption));
         if (options.suffix.isEmpty())
             return QStringLiteral("Unbekannte Datenbankart: %1 (erlaubt: ib, ora, ms, my)").arg(arguments.value(KindOption));
         options.connectText = arguments.value(ConnectOption);
         if (options.connectText.isEmpty())
-            return QStringLiteral("Der Verbindungstext ist leer.");
+            return QCoreApplication::translate("BatchConnection", "Der Verbindungstext ist leer.");
         return QString();
     }
     if (!arguments.hasValue(ProfileOption))
-        return QStringLiteral("Zu --name fehlt --profile.");
+        return QCoreApplication::translate("BatchConnection", "Zu --name fehlt --profile.");
     options.profileFile = arguments.value(ProfileOption);
     if (options.profileFile.isEmpty())
-        return QStringLiteral("Der Name der Profildatei ist leer.");
+        return QCoreApplication::translate("BatchConnection", "Der Name der Profildatei ist leer.");
     options.profileName = arguments.value(NameOption);
     if (arguments.hasValue(NameOption) && options.profileName.isEmpty())
-        return QStringLiteral("Der Profilname ist leer.");
+        return QCoreApplication::translate("BatchConnection", "Der Profilname ist leer.");
     return QString();
 }
 
 void OpenBatchConnection(SqlConnection &connection, const BatchConnectionOptions &options)
 {
-    QString suffix = options.suffix;
-    QString text = options.connectText;
-    if (!options.profileFile.isEmpty()) {
-        const BatchProfile profile = ChooseBatchProfile(options.profileFile, options.profileName);
-        suffix = profile.suffix;
-        text = profile.connectionText;
-    }
-    if (!PrepareConnection(connection, suffix, text))
-        throw QuendraError(QStringLiteral("Der Verbindungstext ist leer."));
-    try {
-        connection.open();
-    } catch (const QuendraError &error) {
-        throw QuendraError(QStringLiteral("Die Datenbank konnte nicht geöffnet werden: %1").arg(error.message()));
-    }
+    DatabaseOpener opener(connection);
+    if (options.profileFile.isEmpty())
+        openDirect(opener, options);
+    else
+        openProfile(opener, options);
     SetupSession(connection);
 }
 
@@ -163,7 +187,7 @@ int RunOnConnection(const QStringList &args, BatchIo &io, const QString &usage, 
     io.interrupt = nullptr;
     io.out.flush();
     if (io.out.status() != QTextStream::Ok) {
-        PrintError(io, QStringLiteral("Die Ausgabe konnte nicht geschrieben werden."));
+        PrintError(io, QCoreApplication::translate("BatchConnection", "Die Ausgabe konnte nicht geschrieben werden."));
         return beFailed;
     }
     return rc;

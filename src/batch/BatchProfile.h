@@ -1,24 +1,21 @@
 #pragma once
 
+#include "profiles/ProfileChoiceList.h"
+
 #include <QString>
 
-// One profile of a profile file, ready for PrepareConnection: its kind
-// suffix and its connection text with a scrambled password already decoded.
+// The profile that --profile and --name pick, read by the database
+// chooser's own reader, so that a profile file means the same here as in
+// the window.
 struct BatchProfile {
-    QString key;
-    QString suffix;
-    QString connectionText;
+    ProfileChoiceList profiles;
+    ProfileChoiceList::Row row;
 };
 
-// Reads the entries of [Datenbanken] of `fileName` and picks the one named
-// `name` (the profile name or the whole key, letter case ignored), or the
-// only one when `name` is empty. The key is split as the database chooser
-// splits it (".ib", ".ora", ".ms"; no suffix means Interbase). Throws
+// Reads the entries of [Datenbanken] of `fileName` and picks the row whose
+// key (name and suffix) or profile name is `name` (letter case ignored), or
+// the only row when `name` is empty. The file is never written. Throws
 // BatchUsageError when the choice is ambiguous or the name unknown (the
-// message lists the profiles), QuendraError when the file cannot be read,
-// holds no profile or a scrambled password is malformed.
+// message lists the profiles), QuendraError when the file is missing or
+// cannot be read, holds no profile or a scrambled password is malformed.
 BatchProfile ChooseBatchProfile(const QString &fileName, const QString &name);
-
-// The connection text with its password field decoded when it holds the
-// scrambled form ("#" and three digits per byte); otherwise unchanged.
-QString DecodedConnectionText(const QString &suffix, const QString &connectionText);

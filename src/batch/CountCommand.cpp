@@ -3,6 +3,8 @@
 #include "db/Catalogue.h"
 #include "exchange/CustomDataAccess.h"
 
+#include <QCoreApplication>
+
 // quendra-batch count [TABLE...] CONNECTION
 //
 // Prints "NAME;COUNT" for each named table, or for every table of the
@@ -10,12 +12,14 @@
 
 int RunCountCommand(const QStringList &args, BatchIo &io)
 {
-    const QString usage = QStringLiteral("Aufruf: quendra-batch count [TABELLE...] VERBINDUNG\n"
-                                         "  Gibt je Tabelle \"NAME;ANZAHL\" aus; ohne Tabellen alle Tabellen.\n");
+    const QString usage
+        = QCoreApplication::translate("CountCommand",
+                                      "Aufruf: quendra-batch count [TABELLE...] VERBINDUNG\n"
+                                      "  Gibt je Tabelle \"NAME;ANZAHL\" aus; ohne Tabellen alle Tabellen.\n");
     const auto check = [](const BatchArguments &arguments) {
         for (const QString &table : arguments.positional) {
             if (table.trimmed().isEmpty())
-                return QStringLiteral("Der Tabellenname ist leer.");
+                return QCoreApplication::translate("CountCommand", "Der Tabellenname ist leer.");
         }
         return QString();
     };

@@ -2,6 +2,7 @@
 #include "batch/BatchConnection.h"
 #include "exchange/CustomDataAccess.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -20,23 +21,29 @@ const QString HeaderFlag = QStringLiteral("--header");
 
 int RunExportCommand(const QStringList &args, BatchIo &io)
 {
-    const QString usage = QStringLiteral("Aufruf: quendra-batch export --dir VERZEICHNIS [--header] TABELLE... VERBINDUNG\n"
-                                         "  Exportiert jede Tabelle nach VERZEICHNIS/TABELLE.csv (Name in Großbuchstaben).\n"
-                                         "  --header   erste Zeile mit den Feldnamen\n");
+    const QString usage = QCoreApplication::translate(
+        "ExportCommand",
+        "Aufruf: quendra-batch export --dir VERZEICHNIS [--header] TABELLE... VERBINDUNG\n"
+        "  Exportiert jede Tabelle nach VERZEICHNIS/TABELLE.csv (Name in Großbuchstaben).\n"
+        "  --header   erste Zeile mit den Feldnamen\n");
     return RunOnConnection(
         args, io, usage, {HeaderFlag}, {DirOption},
         [](const BatchArguments &arguments) { return CheckFolderAndTables(arguments, DirOption); },
         [&io](SqlConnection &connection, const BatchArguments &arguments) {
             const QString folder = arguments.value(DirOption);
             if (!QFileInfo(folder).isDir())
-                throw QuendraError(QStringLiteral("Das Verzeichnis %1 gibt es nicht.").arg(folder));
+                throw QuendraError(
+                    QCoreApplication::translate("ExportCommand", "Das Verzeichnis %1 gibt es nicht.").arg(folder));
             const QString folderWithSeparator = QDir(folder).path() + QLatin1Char('/');
             TCustomDataAccess access(&connection);
             int rc = beOk;
             for (const QString &table : arguments.positional) {
                 const QString name = table.toUpper();
                 if (!access.ExportTableToCSV(folderWithSeparator, name, QString(), arguments.has(HeaderFlag))) {
-                    PrintError(io, QStringLiteral("Die Datei %1.csv konnte nicht exportiert werden.").arg(name));
+                    PrintError(
+                        io,
+                        QCoreApplication::translate("ExportCommand", "Die Datei %1.csv konnte nicht exportiert werden.")
+                            .arg(name));
                     rc = beFailed;
                 }
             }

@@ -3,6 +3,7 @@
 #include "common/Error.h"
 #include "exchange/CompanyCodeRewriter.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
 #include <optional>
@@ -42,29 +43,29 @@ QString parseOptions(const QStringList &args, FirmaOptions &options)
         else if (arg == QLatin1String("--new"))
             target = &options.newCode;
         else if (arg.startsWith(u'-'))
-            return QStringLiteral("Unbekannte Option: %1").arg(arg);
+            return QCoreApplication::translate("FirmaCommand", "Unbekannte Option: %1").arg(arg);
         else
             return QStringLiteral("Unerwartetes Argument: %1").arg(arg);
 
         if (target->has_value())
-            return QStringLiteral("Die Option %1 ist mehrfach angegeben.").arg(arg);
+            return QCoreApplication::translate("FirmaCommand", "Die Option %1 ist mehrfach angegeben.").arg(arg);
         if (i + 1 >= args.size())
-            return QStringLiteral("Der Option %1 fehlt ihr Wert.").arg(arg);
+            return QCoreApplication::translate("FirmaCommand", "Der Option %1 fehlt ihr Wert.").arg(arg);
         *target = args.at(++i);
     }
 
     if (!options.folder)
-        return QStringLiteral("Die Option --dir fehlt.");
+        return QCoreApplication::translate("FirmaCommand", "Die Option --dir fehlt.");
     if (options.folder->isEmpty())
-        return QStringLiteral("Das Verzeichnis bei --dir ist leer.");
+        return QCoreApplication::translate("FirmaCommand", "Das Verzeichnis bei --dir ist leer.");
     if (!options.oldCode)
-        return QStringLiteral("Die Option --old fehlt.");
+        return QCoreApplication::translate("FirmaCommand", "Die Option --old fehlt.");
     if (!options.newCode)
-        return QStringLiteral("Die Option --new fehlt.");
+        return QCoreApplication::translate("FirmaCommand", "Die Option --new fehlt.");
     if (options.oldCode->size() > kMaxCodeLength)
-        return QStringLiteral("Der alte Firmawert hat mehr als 3 Zeichen.");
+        return QCoreApplication::translate("FirmaCommand", "Der alte Firmawert hat mehr als 3 Zeichen.");
     if (options.newCode->size() > kMaxCodeLength)
-        return QStringLiteral("Der neue Firmawert hat mehr als 3 Zeichen.");
+        return QCoreApplication::translate("FirmaCommand", "Der neue Firmawert hat mehr als 3 Zeichen.");
     return {};
 }
 
@@ -102,8 +103,9 @@ int RunFirmaCommand(const QStringList &args, BatchIo &io)
     QString folder = rewriter->folder();
     folder.replace(u'\\', u'/');
     if (const QFileInfo info(folder); !info.isDir()) {
-        io.err << (info.exists() ? QStringLiteral("\u201E%1\u201C ist kein Verzeichnis.")
-                                 : QStringLiteral("Das Verzeichnis \u201E%1\u201C wurde nicht gefunden."))
+        io.err << (info.exists() ? QCoreApplication::translate("FirmaCommand", "\u201E%1\u201C ist kein Verzeichnis.")
+                                 : QCoreApplication::translate("FirmaCommand",
+                                                               "Das Verzeichnis \u201E%1\u201C wurde nicht gefunden."))
                       .arg(*options.folder)
                << '\n';
         io.err.flush();

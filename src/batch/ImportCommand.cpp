@@ -3,6 +3,7 @@
 #include "exchange/CustomDataAccess.h"
 #include "exchange/ImportLogLine.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -27,16 +28,19 @@ qint32 refusedRecords(const TImportResult &result)
 
 int RunImportCommand(const QStringList &args, BatchIo &io)
 {
-    const QString usage = QStringLiteral("Aufruf: quendra-batch import --dir VERZEICHNIS TABELLE... VERBINDUNG\n"
-                                         "  Importiert jede Tabelle aus VERZEICHNIS/TABELLE.csv (Name in Großbuchstaben)\n"
-                                         "  und gibt je Tabelle die Zeile des Importprotokolls aus.\n");
+    const QString usage
+        = QCoreApplication::translate("ImportCommand",
+                                      "Aufruf: quendra-batch import --dir VERZEICHNIS TABELLE... VERBINDUNG\n"
+                                      "  Importiert jede Tabelle aus VERZEICHNIS/TABELLE.csv (Name in Großbuchstaben)\n"
+                                      "  und gibt je Tabelle die Zeile des Importprotokolls aus.\n");
     return RunOnConnection(
         args, io, usage, {}, {DirOption},
         [](const BatchArguments &arguments) { return CheckFolderAndTables(arguments, DirOption); },
         [&io](SqlConnection &connection, const BatchArguments &arguments) {
             const QString folder = arguments.value(DirOption);
             if (!QFileInfo(folder).isDir())
-                throw QuendraError(QStringLiteral("Das Verzeichnis %1 gibt es nicht.").arg(folder));
+                throw QuendraError(
+                    QCoreApplication::translate("ImportCommand", "Das Verzeichnis %1 gibt es nicht.").arg(folder));
             const QDir dir(folder);
             const QString folderWithSeparator = dir.path() + QLatin1Char('/');
             TCustomDataAccess access(&connection);
@@ -56,9 +60,11 @@ int RunImportCommand(const QStringList &args, BatchIo &io)
                 io.out << ImportLogLine(name, result, timer.elapsed() / 1000) << '\n';
                 io.out.flush();
                 if (refusedRecords(result) > 0) {
-                    PrintError(io, QStringLiteral("%1: %2 Sätze wurden abgewiesen (siehe %1_Error.csv und %1.Log).")
-                                       .arg(name)
-                                       .arg(refusedRecords(result)));
+                    PrintError(io,
+                               QCoreApplication::translate(
+                                   "ImportCommand", "%1: %2 Sätze wurden abgewiesen (siehe %1_Error.csv und %1.Log).")
+                                   .arg(name)
+                                   .arg(refusedRecords(result)));
                     rc = beFailed;
                 }
             }

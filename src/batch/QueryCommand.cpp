@@ -3,6 +3,8 @@
 #include "console/StatementExecution.h"
 #include "exchange/CustomDataAccess.h"
 
+#include <QCoreApplication>
+
 // quendra-batch query --sql TEXT (--csv FILE [--header] | --xml FILE) CONNECTION
 //
 // Runs a query and writes all its rows as the console's result export does:
@@ -21,17 +23,18 @@ const QString HeaderFlag = QStringLiteral("--header");
 QString checkArguments(const BatchArguments &arguments)
 {
     if (!arguments.positional.isEmpty())
-        return QStringLiteral("Überzähliges Argument: %1").arg(arguments.positional.first());
+        return QCoreApplication::translate("QueryCommand", "Überzähliges Argument: %1")
+            .arg(arguments.positional.first());
     if (arguments.value(SqlOption).trimmed().isEmpty())
-        return QStringLiteral("Keine Abfrage angegeben (--sql).");
+        return QCoreApplication::translate("QueryCommand", "Keine Abfrage angegeben (--sql).");
     const bool csv = arguments.hasValue(CsvOption);
     const bool xml = arguments.hasValue(XmlOption);
     if (csv == xml)
-        return QStringLiteral("Genau eine der Optionen --csv und --xml angeben.");
+        return QCoreApplication::translate("QueryCommand", "Genau eine der Optionen --csv und --xml angeben.");
     if (xml && arguments.has(HeaderFlag))
-        return QStringLiteral("--header gilt nur mit --csv.");
+        return QCoreApplication::translate("QueryCommand", "--header gilt nur mit --csv.");
     if (arguments.value(csv ? CsvOption : XmlOption).isEmpty())
-        return QStringLiteral("Der Dateiname ist leer.");
+        return QCoreApplication::translate("QueryCommand", "Der Dateiname ist leer.");
     return QString();
 }
 
@@ -39,10 +42,12 @@ QString checkArguments(const BatchArguments &arguments)
 
 int RunQueryCommand(const QStringList &args, BatchIo &io)
 {
-    const QString usage = QStringLiteral("Aufruf: quendra-batch query --sql TEXT (--csv DATEI [--header] | --xml DATEI) "
-                                         "VERBINDUNG\n"
-                                         "  Schreibt alle Zeilen der Abfrage als CSV (\";\") oder als XML-Datenpaket.\n"
-                                         "  --header   erste Zeile mit den Feldnamen (nur CSV)\n");
+    const QString usage
+        = QCoreApplication::translate("QueryCommand",
+                                      "Aufruf: quendra-batch query --sql TEXT (--csv DATEI [--header] | --xml DATEI) "
+                                      "VERBINDUNG\n"
+                                      "  Schreibt alle Zeilen der Abfrage als CSV (\";\") oder als XML-Datenpaket.\n"
+                                      "  --header   erste Zeile mit den Feldnamen (nur CSV)\n");
     return RunOnConnection(
         args, io, usage, {HeaderFlag}, {SqlOption, CsvOption, XmlOption}, checkArguments,
         [](SqlConnection &connection, const BatchArguments &arguments) {
@@ -63,8 +68,8 @@ int RunQueryCommand(const QStringList &args, BatchIo &io)
             } else {
                 if (!hasRows) {
                     access.CloseQuery();
-                    throw QuendraError(
-                        QStringLiteral("Die Abfrage liefert keine Zeilen; die XML-Datei wurde nicht geschrieben."));
+                    throw QuendraError(QCoreApplication::translate(
+                        "QueryCommand", "Die Abfrage liefert keine Zeilen; die XML-Datei wurde nicht geschrieben."));
                 }
                 access.ExportQueryToXML(arguments.value(XmlOption), -1, errorText);
             }

@@ -5,6 +5,8 @@
 #include "batch/StatementRunner.h"
 #include "console/ScriptSplitter.h"
 
+#include <QCoreApplication>
+
 // quendra-batch run [--continue] FILE CONNECTION
 //
 // Splits the script as the console does and runs it statement by statement.
@@ -21,12 +23,12 @@ const QString ContinueFlag = QStringLiteral("--continue");
 QString checkArguments(const BatchArguments &arguments)
 {
     if (arguments.positional.isEmpty())
-        return QStringLiteral("Keine Datei angegeben.");
+        return QCoreApplication::translate("RunCommand", "Keine Datei angegeben.");
     if (arguments.positional.size() > 1)
-        return QStringLiteral("Nur eine Datei angeben, nicht %1 und %2.")
+        return QCoreApplication::translate("RunCommand", "Nur eine Datei angeben, nicht %1 und %2.")
             .arg(arguments.positional.at(0), arguments.positional.at(1));
     if (arguments.positional.first().isEmpty())
-        return QStringLiteral("Der Dateiname ist leer.");
+        return QCoreApplication::translate("RunCommand", "Der Dateiname ist leer.");
     return QString();
 }
 
@@ -34,9 +36,11 @@ QString checkArguments(const BatchArguments &arguments)
 
 int RunRunCommand(const QStringList &args, BatchIo &io)
 {
-    const QString usage = QStringLiteral("Aufruf: quendra-batch run [--continue] DATEI VERBINDUNG\n"
-                                         "  Führt das Skript DATEI (UTF-8 oder Windows-1252) Anweisung für Anweisung aus.\n"
-                                         "  --continue   nach einem Fehler mit der nächsten Anweisung weitermachen\n");
+    const QString usage = QCoreApplication::translate(
+        "RunCommand",
+        "Aufruf: quendra-batch run [--continue] DATEI VERBINDUNG\n"
+        "  Führt das Skript DATEI (UTF-8 oder Windows-1252) Anweisung für Anweisung aus.\n"
+        "  --continue   nach einem Fehler mit der nächsten Anweisung weitermachen\n");
     return RunOnConnection(
         args, io, usage, {ContinueFlag}, {}, checkArguments,
         [&io](SqlConnection &connection, const BatchArguments &arguments) {
@@ -58,7 +62,7 @@ int RunRunCommand(const QStringList &args, BatchIo &io)
                 // A stopped statement ends the run whatever --continue says.
                 if (io.interrupt && io.interrupt->interrupted())
                     break;
-                PrintError(io, runner.message().isEmpty() ? QStringLiteral("Sql Nr. %1 ist leer.").arg(i + 1)
+                PrintError(io, runner.message().isEmpty() ? QCoreApplication::translate("RunCommand", "Sql Nr. %1 ist leer.").arg(i + 1)
                                                           : runner.message());
                 if (!arguments.has(ContinueFlag))
                     break;

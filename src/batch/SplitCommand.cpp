@@ -3,6 +3,7 @@
 #include "common/Windows1252.h"
 #include "console/ScriptSplitter.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -40,17 +41,18 @@ QString parseArguments(const QStringList &args, SplitOptions &options)
         } else if (!optionsEnded && arg == QLatin1String("--json")) {
             options.json = true;
         } else if (!optionsEnded && arg.size() > 1 && arg.startsWith(QLatin1Char('-'))) {
-            return QStringLiteral("Unbekannte Option: %1").arg(arg);
+            return QCoreApplication::translate("SplitCommand", "Unbekannte Option: %1").arg(arg);
         } else if (!options.fileName.isEmpty()) {
-            return QStringLiteral("Nur eine Datei angeben, nicht %1 und %2.").arg(options.fileName, arg);
+            return QCoreApplication::translate("SplitCommand", "Nur eine Datei angeben, nicht %1 und %2.")
+                .arg(options.fileName, arg);
         } else if (arg.isEmpty()) {
-            return QStringLiteral("Der Dateiname ist leer.");
+            return QCoreApplication::translate("SplitCommand", "Der Dateiname ist leer.");
         } else {
             options.fileName = arg;
         }
     }
     if (options.fileName.isEmpty())
-        return QStringLiteral("Keine Datei angegeben.");
+        return QCoreApplication::translate("SplitCommand", "Keine Datei angegeben.");
     return QString();
 }
 
@@ -59,23 +61,26 @@ bool readScript(const QString &fileName, QString &script, QString &problem)
 {
     const QFileInfo info(fileName);
     if (!info.exists()) {
-        problem = QStringLiteral("Die Datei %1 gibt es nicht.").arg(fileName);
+        problem = QCoreApplication::translate("SplitCommand", "Die Datei %1 gibt es nicht.").arg(fileName);
         return false;
     }
     if (info.isDir()) {
-        problem = QStringLiteral("%1 ist ein Verzeichnis, keine Datei.").arg(fileName);
+        problem = QCoreApplication::translate("SplitCommand", "%1 ist ein Verzeichnis, keine Datei.").arg(fileName);
         return false;
     }
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
         problem = file.error() == QFileDevice::PermissionsError
-            ? QStringLiteral("Die Datei %1 darf nicht gelesen werden (keine Berechtigung).").arg(fileName)
-            : QStringLiteral("Die Datei %1 konnte nicht geöffnet werden.").arg(fileName);
+            ? QCoreApplication::translate("SplitCommand",
+                                          "Die Datei %1 darf nicht gelesen werden (keine Berechtigung).")
+                  .arg(fileName)
+            : QCoreApplication::translate("SplitCommand", "Die Datei %1 konnte nicht geöffnet werden.").arg(fileName);
         return false;
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        problem = QStringLiteral("Die Datei %1 konnte nicht gelesen werden.").arg(fileName);
+        problem
+            = QCoreApplication::translate("SplitCommand", "Die Datei %1 konnte nicht gelesen werden.").arg(fileName);
         return false;
     }
     script = Windows1252::decodeUtf8OrWindows1252(bytes);
@@ -166,7 +171,7 @@ int RunSplitCommand(const QStringList &args, BatchIo &io)
 
     io.out.flush();
     if (io.out.status() != QTextStream::Ok) {
-        io.err << QStringLiteral("Die Ausgabe konnte nicht geschrieben werden.") << '\n';
+        io.err << QCoreApplication::translate("SplitCommand", "Die Ausgabe konnte nicht geschrieben werden.") << '\n';
         io.err.flush();
         return beFailed;
     }

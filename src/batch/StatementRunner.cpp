@@ -8,6 +8,7 @@
 #include "db/SqlQuery.h"
 #include "exchange/CsvField.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLocale>
 

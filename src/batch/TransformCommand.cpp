@@ -5,6 +5,7 @@
 #include "db/LobKind.h"
 #include "db/SqlTransformer.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <optional>
@@ -63,7 +64,7 @@ QString parseOptions(const QStringList &args, TransformOptions &options)
         const QString &arg = args.at(i);
         if (optionsEnded || !arg.startsWith(QLatin1String("--"))) {
             if (fileSeen)
-                return QStringLiteral("Es darf nur eine Datei angegeben werden.");
+                return QCoreApplication::translate("TransformCommand", "Es darf nur eine Datei angegeben werden.");
             options.file = arg;
             fileSeen = true;
             continue;
@@ -82,10 +83,10 @@ QString parseOptions(const QStringList &args, TransformOptions &options)
         }
         if (name != QLatin1String("--kind") && name != QLatin1String("--server-version")
             && name != QLatin1String("--lob"))
-            return QStringLiteral("Unbekannte Option: %1").arg(arg);
+            return QCoreApplication::translate("TransformCommand", "Unbekannte Option: %1").arg(arg);
         if (!value) {
             if (i + 1 >= args.size())
-                return QStringLiteral("Zur Option %1 fehlt der Wert.").arg(name);
+                return QCoreApplication::translate("TransformCommand", "Zur Option %1 fehlt der Wert.").arg(name);
             value = args.at(++i);
         }
         if (name == QLatin1String("--kind")) {
@@ -96,17 +97,18 @@ QString parseOptions(const QStringList &args, TransformOptions &options)
             options.serverVersion = *value;
         } else {
             if (!isValidLobEntry(*value))
-                return QStringLiteral("Ungültiger LOB-Parameter: %1 (erwartet NAME=ORACLOB oder NAME=ORABLOB)")
+                return QCoreApplication::translate(
+                           "TransformCommand", "Ungültiger LOB-Parameter: %1 (erwartet NAME=ORACLOB oder NAME=ORABLOB)")
                     .arg(*value);
             options.lobParams.append(*value);
         }
     }
     if (!options.kind)
-        return QStringLiteral("Die Option --kind fehlt.");
+        return QCoreApplication::translate("TransformCommand", "Die Option --kind fehlt.");
     if (!options.serverVersion)
-        return QStringLiteral("Die Option --server-version fehlt.");
+        return QCoreApplication::translate("TransformCommand", "Die Option --server-version fehlt.");
     if (!fileSeen || options.file.isEmpty())
-        return QStringLiteral("Keine Datei angegeben.");
+        return QCoreApplication::translate("TransformCommand", "Keine Datei angegeben.");
     return {};
 }
 
@@ -127,9 +129,9 @@ QString readFile(const QString &path, QByteArray &bytes)
 {
     const QFileInfo info(path);
     if (!info.exists())
-        return QStringLiteral("Sie existiert nicht.");
+        return QCoreApplication::translate("TransformCommand", "Sie existiert nicht.");
     if (info.isDir())
-        return QStringLiteral("Es ist ein Ordner.");
+        return QCoreApplication::translate("TransformCommand", "Es ist ein Ordner.");
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return info.isReadable() ? file.errorString() : QStringLiteral("Keine Berechtigung zum Lesen.");
@@ -152,7 +154,9 @@ int RunTransformCommand(const QStringList &args, BatchIo &io)
     QByteArray bytes;
     const QString readProblem = readFile(options.file, bytes);
     if (!readProblem.isEmpty()) {
-        io.err << QStringLiteral("Die Datei \u201E%1\u201C konnte nicht gelesen werden: %2").arg(options.file, readProblem)
+        io.err << QCoreApplication::translate("TransformCommand",
+                                              "Die Datei \u201E%1\u201C konnte nicht gelesen werden: %2")
+                      .arg(options.file, readProblem)
                << '\n';
         return beFailed;
     }
@@ -161,7 +165,8 @@ int RunTransformCommand(const QStringList &args, BatchIo &io)
     try {
         io.out << TransformSQL(statementFromFile(bytes), *options.kind, options.lobParams);
     } catch (const SqlTransformError &error) {
-        io.err << QStringLiteral("Die Anweisung konnte nicht umgeschrieben werden:") << '\n'
+        io.err << QCoreApplication::translate("TransformCommand", "Die Anweisung konnte nicht umgeschrieben werden:")
+               << '\n'
                << error.message() << '\n';
         return beFailed;
     }

@@ -7,29 +7,35 @@
 
 namespace {
 
-const char *const kOverview =
-    "Aufruf: quendra-batch BEFEHL [OPTIONEN]\n"
-    "Befehle:\n"
-    "  split [--json] DATEI             Skript in Anweisungen zerlegen\n"
-    "  transform --kind oracle|interbase|mssql|mysql --server-version V\n"
-    "            [--lob NAME=ORACLOB|ORABLOB]... DATEI\n"
-    "                                   Anweisung für die Datenbankart umschreiben\n"
-    "  firma --dir VERZEICHNIS --old FIRMA --new FIRMA [--yes]\n"
-    "                                   Firma in den CSV-Dateien eines Verzeichnisses ändern\n"
-    "Datenbankbefehle (VERBINDUNG: --kind ib|ora|ms|my --connect TEXT\n"
-    "                  oder --profile INIDATEI [--name NAME]):\n"
-    "  tables [--system] VERBINDUNG     Tabellen auflisten\n"
-    "  count [TABELLE...] VERBINDUNG    Datensätze zählen (NAME;ANZAHL)\n"
-    "  export --dir VERZEICHNIS [--header] TABELLE... VERBINDUNG\n"
-    "                                   Tabellen als CSV exportieren\n"
-    "  import --dir VERZEICHNIS TABELLE... VERBINDUNG\n"
-    "                                   Tabellen aus CSV importieren\n"
-    "  query --sql TEXT (--csv DATEI [--header] | --xml DATEI) VERBINDUNG\n"
-    "                                   Abfrage als CSV oder XML exportieren\n"
-    "  run [--continue] DATEI VERBINDUNG\n"
-    "                                   Skript Anweisung für Anweisung ausführen\n"
-    "  generators [--set WERT NAME...] VERBINDUNG\n"
-    "                                   Generatoren auflisten (NAME;WERT) oder setzen\n";
+const char *const kOverview
+    = QT_TRANSLATE_NOOP("BatchMain",
+                        "Aufruf: quendra-batch BEFEHL [OPTIONEN]\n"
+                        "Befehle:\n"
+                        "  split [--json] DATEI             Skript in Anweisungen zerlegen\n"
+                        "  transform --kind oracle|interbase|mssql|mysql --server-version V\n"
+                        "            [--lob NAME=ORACLOB|ORABLOB]... DATEI\n"
+                        "                                   Anweisung für die Datenbankart umschreiben\n"
+                        "  firma --dir VERZEICHNIS --old FIRMA --new FIRMA [--yes]\n"
+                        "                                   Firma in den CSV-Dateien eines Verzeichnisses ändern\n"
+                        "Datenbankbefehle (VERBINDUNG: --kind ib|ora|ms|my --connect TEXT\n"
+                        "                  oder --profile INIDATEI [--name NAME]):\n"
+                        "  tables [--system] VERBINDUNG     Tabellen auflisten\n"
+                        "  count [TABELLE...] VERBINDUNG    Datensätze zählen (NAME;ANZAHL)\n"
+                        "  export --dir VERZEICHNIS [--header] TABELLE... VERBINDUNG\n"
+                        "                                   Tabellen als CSV exportieren\n"
+                        "  import --dir VERZEICHNIS TABELLE... VERBINDUNG\n"
+                        "                                   Tabellen aus CSV importieren\n"
+                        "  query --sql TEXT (--csv DATEI [--header] | --xml DATEI) VERBINDUNG\n"
+                        "                                   Abfrage als CSV oder XML exportieren\n"
+                        "  run [--continue] DATEI VERBINDUNG\n"
+                        "                                   Skript Anweisung für Anweisung ausführen\n"
+                        "  generators [--set WERT NAME...] VERBINDUNG\n"
+                        "                                   Generatoren auflisten (NAME;WERT) oder setzen\n");
+
+QString overview()
+{
+    return QCoreApplication::translate("BatchMain", kOverview);
+}
 
 } // namespace
 
@@ -52,7 +58,7 @@ int main(int argc, char *argv[])
 
     QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty())
-        return UsageError(io, QObject::tr("Kein Befehl angegeben."), QString::fromUtf8(kOverview));
+        return UsageError(io, QObject::tr("Kein Befehl angegeben."), overview());
 
     const std::map<QString, std::function<int(const QStringList &, BatchIo &)>> commands{
         {QStringLiteral("split"), RunSplitCommand},
@@ -69,7 +75,7 @@ int main(int argc, char *argv[])
     const QString name = args.takeFirst();
     const auto it = commands.find(name);
     if (it == commands.end())
-        return UsageError(io, QObject::tr("Unbekannter Befehl: %1").arg(name), QString::fromUtf8(kOverview));
+        return UsageError(io, QObject::tr("Unbekannter Befehl: %1").arg(name), overview());
 
     const int rc = it->second(args, io);
     out.flush();

@@ -2,6 +2,7 @@
 
 #include "common/Error.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -195,7 +196,8 @@ QByteArray DecimalTextToBytes(QStringView digits)
         for (QChar c : group) {
             if (c < u'0' || c > u'9') {
                 throw QuendraError(
-                    QStringLiteral("Ungültige Zahl „%1“ im verschlüsselten Passwort").arg(group.toString()));
+                    QCoreApplication::translate("FileUtils", "Ungültige Zahl „%1“ im verschlüsselten Passwort")
+                        .arg(group.toString()));
             }
             value = value * 10 + (c.unicode() - u'0');
         }

@@ -3,6 +3,7 @@
 #include "common/Error.h"
 #include "common/Windows1252.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -48,15 +49,22 @@ void checkStorable(const QString &section, const QString &key, const QString &va
 {
     const QStringView trimmedKey = trimBlanks(key);
     if (hasLineBreak(section) || section.contains(u']'))
-        throw QuendraError(QStringLiteral("Der Abschnittsname \u201E%1\u201C kann nicht in einer Inidatei gespeichert werden.")
-                               .arg(section));
+        throw QuendraError(
+            QCoreApplication::translate(
+                "IniFile", "Der Abschnittsname \u201E%1\u201C kann nicht in einer Inidatei gespeichert werden.")
+                .arg(section));
     if (trimmedKey.isEmpty() || hasLineBreak(key) || key.contains(u'=')
         || trimmedKey.startsWith(u'[') || trimmedKey.startsWith(u';'))
-        throw QuendraError(QStringLiteral("Der Schl\u00FCssel \u201E%1\u201C kann nicht in einer Inidatei gespeichert werden.")
-                               .arg(key));
+        throw QuendraError(
+            QCoreApplication::translate(
+                "IniFile", "Der Schl\u00FCssel \u201E%1\u201C kann nicht in einer Inidatei gespeichert werden.")
+                .arg(key));
     if (hasLineBreak(value))
-        throw QuendraError(QStringLiteral("Der Wert f\u00FCr \u201E%1\u201C enth\u00E4lt einen Zeilenumbruch und kann nicht in einer Inidatei gespeichert werden.")
-                               .arg(key));
+        throw QuendraError(
+            QCoreApplication::translate("IniFile",
+                                        "Der Wert f\u00FCr \u201E%1\u201C enth\u00E4lt einen Zeilenumbruch und kann "
+                                        "nicht in einer Inidatei gespeichert werden.")
+                .arg(key));
 }
 
 // Reads the whole text as a whole number; leading and trailing blanks allowed.
@@ -87,20 +95,23 @@ bool IniFile::load()
         return true;
     }
     if (info.isDir()) {
-        m_errorText = QStringLiteral("Die Inidatei \u201E%1\u201C konnte nicht gelesen werden: Es ist ein Ordner.")
+        m_errorText = QCoreApplication::translate(
+                          "IniFile", "Die Inidatei \u201E%1\u201C konnte nicht gelesen werden: Es ist ein Ordner.")
                           .arg(m_fileName);
         return false;
     }
     QFile file(m_fileName);
     if (!file.open(QIODevice::ReadOnly)) {
-        m_errorText = QStringLiteral("Die Inidatei \u201E%1\u201C konnte nicht gelesen werden: %2")
-                          .arg(m_fileName, file.errorString());
+        m_errorText
+            = QCoreApplication::translate("IniFile", "Die Inidatei \u201E%1\u201C konnte nicht gelesen werden: %2")
+                  .arg(m_fileName, file.errorString());
         return false;
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        m_errorText = QStringLiteral("Die Inidatei \u201E%1\u201C konnte nicht gelesen werden: %2")
-                          .arg(m_fileName, file.errorString());
+        m_errorText
+            = QCoreApplication::translate("IniFile", "Die Inidatei \u201E%1\u201C konnte nicht gelesen werden: %2")
+                  .arg(m_fileName, file.errorString());
         return false;
     }
 
@@ -196,8 +207,9 @@ bool IniFile::save()
 
     QSaveFile file(m_fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        m_errorText = QStringLiteral("Die Inidatei \u201E%1\u201C konnte nicht geschrieben werden: %2")
-                          .arg(m_fileName, file.errorString());
+        m_errorText
+            = QCoreApplication::translate("IniFile", "Die Inidatei \u201E%1\u201C konnte nicht geschrieben werden: %2")
+                  .arg(m_fileName, file.errorString());
         file.cancelWriting();
         return false;
     }

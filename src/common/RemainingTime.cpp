@@ -1,5 +1,6 @@
 #include "common/RemainingTime.h"
 
+#include <QCoreApplication>
 #include <cmath>
 #include <cstdint>
 
@@ -23,7 +24,7 @@ QString RemainingTimeText(int elapsedSeconds, int position, int max)
     // At most 2^31 * 2^31 seconds, so the whole seconds fit in 64 bits.
     const auto seconds = static_cast<std::int64_t>(std::trunc(remaining));
     if (seconds <= 60)
-        return prefix + QString::number(seconds) + QStringLiteral(" Sekunden");
-    return prefix + QString::number(seconds / 60) + QStringLiteral(" Minuten und ") + QString::number(seconds % 60)
-        + QStringLiteral(" Sekunden");
+        return prefix + QString::number(seconds) + QCoreApplication::translate("RemainingTime", " Sekunden");
+    return prefix + QString::number(seconds / 60) + QCoreApplication::translate("RemainingTime", " Minuten und ")
+        + QString::number(seconds % 60) + QCoreApplication::translate("RemainingTime", " Sekunden");
 }

@@ -2,6 +2,7 @@
 
 #include "common/Error.h"
 
+#include <QCoreApplication>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -176,7 +177,9 @@ QByteArray encodeOrThrow(QStringView text)
         shown = text.mid(bad, 2).toString();
     }
     throw QuendraError(
-        QStringLiteral("Das Zeichen \u201E%1\u201C (U+%2) kann im Zeichensatz Windows-1252 nicht dargestellt werden.")
+        QCoreApplication::translate(
+            "Windows1252",
+            "Das Zeichen \u201E%1\u201C (U+%2) kann im Zeichensatz Windows-1252 nicht dargestellt werden.")
             .arg(shown)
             .arg(QString::number(codePoint, 16).toUpper().rightJustified(4, QLatin1Char('0'))));
 }

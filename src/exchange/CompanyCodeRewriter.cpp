@@ -7,6 +7,7 @@
 #include "exchange/CsvField.h"
 #include "exchange/FileReplacement.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -40,7 +41,7 @@ QByteArray encodeCode(const QString &code, const QString &problemText)
 QString completedFolder(const QString &folder)
 {
     if (folder.isEmpty())
-        throw QuendraError(QStringLiteral("Es ist kein Verzeichnis angegeben."));
+        throw QuendraError(QCoreApplication::translate("CompanyCodeRewriter", "Es ist kein Verzeichnis angegeben."));
     if (folder.endsWith(u'/') || folder.endsWith(u'\\'))
         return folder;
     return folder + u'/';
@@ -56,7 +57,8 @@ bool nameTaken(const QString &path)
 
 QuendraError fileFailure(const QString &fileName, const QString &reason)
 {
-    return QuendraError(QStringLiteral("Datei %1 konnte nicht geändert werden: %2").arg(fileName, reason));
+    return QuendraError(QCoreApplication::translate("CompanyCodeRewriter", "Datei %1 konnte nicht geändert werden: %2")
+                            .arg(fileName, reason));
 }
 
 // Collects the new content and hands it to the file in large blocks, so
@@ -107,8 +109,10 @@ private:
 
 QString bytesWouldBeLostText(const QString &fileName)
 {
-    return QStringLiteral("Datei %1 übersprungen: Sie enthält Zeilenumbrüche ohne CR oder NUL-Zeichen außerhalb "
-                          "von Anführungszeichen, die beim Umschreiben verloren gingen")
+    return QCoreApplication::translate(
+               "CompanyCodeRewriter",
+               "Datei %1 übersprungen: Sie enthält Zeilenumbrüche ohne CR oder NUL-Zeichen außerhalb "
+               "von Anführungszeichen, die beim Umschreiben verloren gingen")
         .arg(fileName);
 }
 
@@ -119,11 +123,15 @@ CompanyCodeRewriter::CompanyCodeRewriter(const QString &folder, const QString &o
     , m_oldCode(oldCode)
     , m_newCode(newCode)
 {
-    m_oldBytes = encodeCode(oldCode, QStringLiteral("Der alte Firmawert \u201E%1\u201C enthält das Zeichen "
-                                                    "\u201E%2\u201C, das in CSV-Dateien (Windows-1252) nicht "
-                                                    "vorkommen kann."));
-    encodeCode(newCode, QStringLiteral("Der neue Firmawert \u201E%1\u201C enthält das Zeichen \u201E%2\u201C, "
-                                       "das in CSV-Dateien (Windows-1252) nicht geschrieben werden kann."));
+    m_oldBytes = encodeCode(oldCode,
+                            QCoreApplication::translate("CompanyCodeRewriter",
+                                                        "Der alte Firmawert \u201E%1\u201C enthält das Zeichen "
+                                                        "\u201E%2\u201C, das in CSV-Dateien (Windows-1252) nicht "
+                                                        "vorkommen kann."));
+    encodeCode(newCode,
+               QCoreApplication::translate("CompanyCodeRewriter",
+                                           "Der neue Firmawert \u201E%1\u201C enthält das Zeichen \u201E%2\u201C, "
+                                           "das in CSV-Dateien (Windows-1252) nicht geschrieben werden kann."));
     // A value matches when its first three characters equal the old code, so
     // a code of any other length matches nothing.
     m_canMatch = m_oldCode.size() == kCodeLength;
@@ -144,7 +152,7 @@ const QStringList &CompanyCodeRewriter::files()
 
 QString CompanyCodeRewriter::confirmationText(int fileCount)
 {
-    return QStringLiteral("Firma in %1 Dateien ändern?").arg(fileCount);
+    return QCoreApplication::translate("CompanyCodeRewriter", "Firma in %1 Dateien ändern?").arg(fileCount);
 }
 
 QString CompanyCodeRewriter::noFilesText()
@@ -154,12 +162,15 @@ QString CompanyCodeRewriter::noFilesText()
 
 QString CompanyCodeRewriter::rewrittenText(const QString &fileName, int changedValues)
 {
-    return QStringLiteral("Datei %1 aktualisiert, %2 Werte geändert").arg(fileName, QString::number(changedValues));
+    return QCoreApplication::translate("CompanyCodeRewriter", "Datei %1 aktualisiert, %2 Werte geändert")
+        .arg(fileName, QString::number(changedValues));
 }
 
 QString CompanyCodeRewriter::backupExistsText(const QString &fileName, const QString &backupName)
 {
-    return QStringLiteral("Datei %1 übersprungen: Sicherungsdatei %2 existiert bereits").arg(fileName, backupName);
+    return QCoreApplication::translate("CompanyCodeRewriter",
+                                       "Datei %1 übersprungen: Sicherungsdatei %2 existiert bereits")
+        .arg(fileName, backupName);
 }
 
 QString CompanyCodeRewriter::backupPathFor(const QString &path)
@@ -187,11 +198,14 @@ RewriteOutcome CompanyCodeRewriter::rewriteFile(const QString &fileName)
 
     const QFileInfo info(path);
     if (info.exists() && !info.isFile())
-        throw fileFailure(fileName, QStringLiteral("sie ist keine gewöhnliche Datei"));
+        throw fileFailure(fileName,
+                          QCoreApplication::translate("CompanyCodeRewriter", "sie ist keine gewöhnliche Datei"));
 
     QFile source(path);
     if (!source.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        throw fileFailure(fileName, QStringLiteral("sie lässt sich nicht öffnen (%1)").arg(source.errorString()));
+        throw fileFailure(fileName,
+                          QCoreApplication::translate("CompanyCodeRewriter", "sie lässt sich nicht öffnen (%1)")
+                              .arg(source.errorString()));
     }
     CsvByteLossDetector lossCheck(source);
     lossCheck.open();
@@ -205,7 +219,8 @@ RewriteOutcome CompanyCodeRewriter::rewriteFile(const QString &fileName)
     } catch (const QuendraError &error) {
         if (lossCheck.readFailed()) {
             throw fileFailure(fileName,
-                              QStringLiteral("sie lässt sich nicht lesen (%1)").arg(lossCheck.errorString()));
+                              QCoreApplication::translate("CompanyCodeRewriter", "sie lässt sich nicht lesen (%1)")
+                                  .arg(lossCheck.errorString()));
         }
         throw fileFailure(fileName, error.message());
     }

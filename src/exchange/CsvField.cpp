@@ -2,6 +2,7 @@
 
 #include "common/Error.h"
 
+#include <QCoreApplication>
 #include <QFileDevice>
 
 #include <cstring>
@@ -83,10 +84,11 @@ bool isNumberWithLeadingZero(QStringView text)
 QString readErrorText(const QIODevice &device)
 {
     if (const auto *file = qobject_cast<const QFileDevice *>(&device); file && !file->fileName().isEmpty()) {
-        return QStringLiteral("Die Datei \u201E%1\u201C konnte nicht gelesen werden: %2")
+        return QCoreApplication::translate("CsvField", "Die Datei \u201E%1\u201C konnte nicht gelesen werden: %2")
             .arg(file->fileName(), device.errorString());
     }
-    return QStringLiteral("Die Daten konnten nicht gelesen werden: %1").arg(device.errorString());
+    return QCoreApplication::translate("CsvField", "Die Daten konnten nicht gelesen werden: %1")
+        .arg(device.errorString());
 }
 
 } // namespace

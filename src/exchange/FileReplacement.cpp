@@ -2,6 +2,7 @@
 
 #include "common/Error.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -50,7 +51,8 @@ void FileReplacement::open()
 {
     struct stat original {};
     if (::stat(nativePath(m_targetPath).constData(), &original) != 0) {
-        throw QuendraError(QStringLiteral("sie lässt sich nicht öffnen (%1)").arg(systemReason(errno)));
+        throw QuendraError(QCoreApplication::translate("FileReplacement", "sie lässt sich nicht öffnen (%1)")
+                               .arg(systemReason(errno)));
     }
 
     // "name.csv.Ab3xYz.tmp": beside the original, so the final rename stays
@@ -71,15 +73,18 @@ void FileReplacement::open()
     }
     if (m_fd < 0) {
         throw QuendraError(
-            QStringLiteral("die temporäre Datei lässt sich nicht anlegen (%1)").arg(systemReason(lastError)));
+            QCoreApplication::translate("FileReplacement", "die temporäre Datei lässt sich nicht anlegen (%1)")
+                .arg(systemReason(lastError)));
     }
 
     // The new file takes the original's permissions and, where allowed, its owner.
     if (::fchmod(m_fd, original.st_mode & 07777) != 0) {
         const int error = errno;
         discard();
-        throw QuendraError(QStringLiteral("die Zugriffsrechte der temporären Datei lassen sich nicht setzen (%1)")
-                               .arg(systemReason(error)));
+        throw QuendraError(
+            QCoreApplication::translate("FileReplacement",
+                                        "die Zugriffsrechte der temporären Datei lassen sich nicht setzen (%1)")
+                .arg(systemReason(error)));
     }
     if (::fchown(m_fd, original.st_uid, original.st_gid) != 0) {
         // Only the superuser may hand a file to someone else; otherwise the
@@ -97,7 +102,8 @@ void FileReplacement::write(QByteArrayView bytes)
             if (errno == EINTR)
                 continue;
             throw QuendraError(
-                QStringLiteral("die temporäre Datei lässt sich nicht schreiben (%1)").arg(systemReason(errno)));
+                QCoreApplication::translate("FileReplacement", "die temporäre Datei lässt sich nicht schreiben (%1)")
+                    .arg(systemReason(errno)));
         }
         data += n;
         left -= n;
@@ -110,7 +116,8 @@ void FileReplacement::commit(const QString &backupPath)
     // under the original's name.
     if (::fsync(m_fd) != 0) {
         throw QuendraError(
-            QStringLiteral("die temporäre Datei lässt sich nicht schreiben (%1)").arg(systemReason(errno)));
+            QCoreApplication::translate("FileReplacement", "die temporäre Datei lässt sich nicht schreiben (%1)")
+                .arg(systemReason(errno)));
     }
     closeTemporary();
 
@@ -121,8 +128,10 @@ void FileReplacement::commit(const QString &backupPath)
         // The original is still in place; the backup made for it would only
         // block the next attempt.
         ::unlink(nativePath(backupPath).constData());
-        throw QuendraError(QStringLiteral("die neue Fassung lässt sich nicht an die Stelle der Datei setzen (%1)")
-                               .arg(systemReason(error)));
+        throw QuendraError(
+            QCoreApplication::translate("FileReplacement",
+                                        "die neue Fassung lässt sich nicht an die Stelle der Datei setzen (%1)")
+                .arg(systemReason(error)));
     }
     m_committed = true;
 }
@@ -134,13 +143,16 @@ void FileReplacement::makeBackup(const QString &backupPath)
         return;
     const int error = errno;
     if (error == EEXIST) {
-        throw QuendraError(QStringLiteral("die Sicherungsdatei %1 ist inzwischen entstanden").arg(backupName));
+        throw QuendraError(
+            QCoreApplication::translate("FileReplacement", "die Sicherungsdatei %1 ist inzwischen entstanden")
+                .arg(backupName));
     }
     // Some file systems have no hard links; a copy keeps the same content.
     QFile original(m_targetPath);
     if (!original.copy(backupPath)) {
-        throw QuendraError(QStringLiteral("die Sicherungsdatei %1 lässt sich nicht anlegen (%2)")
-                               .arg(backupName, original.errorString()));
+        throw QuendraError(
+            QCoreApplication::translate("FileReplacement", "die Sicherungsdatei %1 lässt sich nicht anlegen (%2)")
+                .arg(backupName, original.errorString()));
     }
 }
 
@@ -152,7 +164,8 @@ void FileReplacement::closeTemporary()
     m_fd = -1;
     if (::close(fd) != 0) {
         throw QuendraError(
-            QStringLiteral("die temporäre Datei lässt sich nicht schreiben (%1)").arg(systemReason(errno)));
+            QCoreApplication::translate("FileReplacement", "die temporäre Datei lässt sich nicht schreiben (%1)")
+                .arg(systemReason(errno)));
     }
 }
 

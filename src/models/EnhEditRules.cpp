@@ -1,5 +1,6 @@
 #include "models/EnhEditRules.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include <algorithm>
@@ -18,7 +19,10 @@ constexpr char16_t kLineFeed = 10;
 constexpr char16_t kEnter = 13;
 constexpr char16_t kEscape = 27;
 
-const QString kInvalidTime = QStringLiteral("Die eingegebene Zeit ist ungültig.");
+QString invalidTimeText()
+{
+    return QCoreApplication::translate("EnhEditRules", "Die eingegebene Zeit ist ungültig.");
+}
 
 bool isAsciiDigit(QChar c)
 {
@@ -421,7 +425,7 @@ ModeResult checkHhmm(const QString &text, const QLocale &locale, bool duration)
 {
     const HhmmResult result = normaliseHhmm(text, timeSeparator(locale), duration);
     if (!result.ok)
-        return {false, text, kInvalidTime};
+        return {false, text, invalidTimeText()};
     return {true, result.text, {}};
 }
 

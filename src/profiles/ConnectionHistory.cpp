@@ -1,8 +1,9 @@
 #include "profiles/ConnectionHistory.h"
 
+#include "common/ConnectionTextFields.h"
 #include "common/Error.h"
 #include "common/IniFile.h"
-#include "profiles/ConnectionTextFields.h"
+#include "db/KindSuffix.h"
 #include "profiles/ProfileKey.h"
 
 namespace {
@@ -75,13 +76,13 @@ void ConnectionHistory::save(IniFile &ini, const QString &userName) const
 
 QString ConnectionHistory::displayText(int index) const
 {
-    return ConnectionTextFields::masked(m_suffix, m_entries.at(index));
+    return ConnectionTextFields::masked(m_entries.at(index), KindSuffix::fromSuffixOrInterbase(m_suffix).passwordField());
 }
 
 QString ConnectionHistory::storedForm(const QString &connectionText) const
 {
     ConnectionTextFields fields(connectionText);
-    const int index = ConnectionTextFields::passwordIndex(m_suffix);
+    const int index = KindSuffix::fromSuffixOrInterbase(m_suffix).passwordField();
     const QString password = fields.value(index);
     if (password.isEmpty())
         return connectionText;
@@ -92,7 +93,7 @@ QString ConnectionHistory::storedForm(const QString &connectionText) const
 QString ConnectionHistory::clearForm(const QString &storedText) const
 {
     ConnectionTextFields fields(storedText);
-    const int index = ConnectionTextFields::passwordIndex(m_suffix);
+    const int index = KindSuffix::fromSuffixOrInterbase(m_suffix).passwordField();
     const QString field = fields.value(index);
     if (!field.startsWith(QLatin1Char('#')))
         return storedText;

@@ -1,111 +1,78 @@
 #include "profiles/ConnectionProfile.h"
 
+#include "common/ConnectionTextFields.h"
+#include "common/Error.h"
 #include "db/ConnectionSetup.h"
-#include "db/DatabaseKind.h"
-#include "exchange/CsvField.h"
+#include "db/KindSuffix.h"
 
-#include <array>
-#include <optional>
+#include <QCoreApplication>
 
 namespace {
 
-// The description of the last prepared profile, for the window caption.
-QString &databaseDescription()
+KindSuffix kindOrThrow(const QString &suffix)
 {
-    static QString description;
-    return description;
-}
-
-std::optional<DatabaseKind> kindOfSuffix(const QString &suffix)
-{
-    struct SuffixKind {
-        QString suffix;
-        DatabaseKind kind;
-    };
-    static const std::array<SuffixKind, 4> known = {{
-        {QStringLiteral(".ib"), dkInterbase},
-        {QStringLiteral(".ora"), dkOracle},
-        {QStringLiteral(".ms"), dkMSSQL},
-        {QStringLiteral(".my"), dkMySQL},
-    }};
-    const QString effective = suffix.isEmpty() ? QStringLiteral(".ib") : suffix;
-    for (const SuffixKind &entry : known) {
-        if (effective.compare(entry.suffix, Qt::CaseInsensitive) == 0)
-            return entry.kind;
+    const std::optional<KindSuffix> kind = KindSuffix::fromSuffix(suffix);
+    if (!kind) {
+        // Preparing nothing and opening the connection anyway would open
+        // whatever it held before.
+        throw QuendraError(QCoreApplication::translate("PrepareConnection", "Unbekannte Datenbankart \"%1\".")
+                               .arg(suffix));
     }
-    return std::nullopt;
-}
-
-// The first `count` fields of the connection text; missing ones are empty.
-std::array<QString, 4> cutFields(QString text, int count)
-{
-    std::array<QString, 4> fields;
-    for (int i = 0; i < count; ++i)
-        fields[std::size_t(i)] = UnquoteCsvField(ExtractCsvField(text, u';'));
-    return fields;
+    return *kind;
 }
 
 } // namespace
 
-bool PrepareConnection(SqlConnection &connection, const QString &suffix, const QString &connectionText)
-{
-    // The defaults file is read only where a default password can apply.
-    ConnectionDefaults defaults;
-    if (!connectionText.isEmpty() && kindOfSuffix(suffix).has_value())
-        defaults = InstalledConnectionDefaults();
-    return PrepareConnection(connection, suffix, connectionText, defaults);
-}
-
-bool PrepareConnection(SqlConnection &connection, const QString &suffix, const QString &connectionText,
-                       const ConnectionDefaults &defaults)
+std::optional<PreparedConnection> PrepareConnection(SqlConnection &connection, const QString &suffix,
+                                                    const QString &connectionText)
 {
     if (connectionText.isEmpty())
-        return false;
-    const std::optional<DatabaseKind> kind = kindOfSuffix(suffix);
-    if (!kind)
-        return true;
+        return std::nullopt;
+    kindOrThrow(suffix);
+    // The defaults file is read only where a default password can apply.
+    return PrepareConnection(connection, suffix, connectionText, InstalledConnectionDefaults());
+}
 
-    switch (*kind) {
-    case dkInterbase: {
-        const auto fields = cutFields(connectionText, 3);
+std::optional<PreparedConnection> PrepareConnection(SqlConnection &connection, const QString &suffix,
+                                                    const QString &connectionText,
+                                                    const ConnectionDefaults &defaults)
+{
+    if (connectionText.isEmpty())
+        return std::nullopt;
+    const KindSuffix kind = kindOrThrow(suffix);
+    const QStringList fields = ConnectionTextFields::cutValues(connectionText, kind.fieldCount());
+
+    PreparedConnection prepared;
+    prepared.kind = kind.kind();
+    switch (kind.kind()) {
+    case dkInterbase:
         SetupConnection(connection, dkInterbase, fields[0], fields[1], fields[2], QString(), defaults);
-        SetCurrentDatabaseKind(dkInterbase);
-        databaseDescription() = fields[0];
+        prepared.description = fields[0];
         break;
-    }
     case dkOracle: {
-        const auto fields = cutFields(connectionText, 3);
         const QString userName = fields[1].isEmpty() ? fields[0] : fields[1];
         const QString password = fields[2].isEmpty() ? defaults.oraclePassword : fields[2];
         SetupConnection(connection, dkOracle, fields[0], userName, password, QString(), defaults);
-        SetCurrentDatabaseKind(dkOracle);
-        databaseDescription() = fields[0] + u';' + userName;
+        prepared.description = fields[0] + u';' + userName;
         break;
     }
-    case dkMSSQL: {
-        const auto fields = cutFields(connectionText, 4);
+    case dkMSSQL:
         SetupConnection(connection, dkMSSQL, fields[1], fields[2], fields[3], fields[0], defaults);
-        SetCurrentDatabaseKind(dkMSSQL);
         // The user name as written: the server's default user is not shown.
-        databaseDescription() = fields[0] + u';' + fields[2];
+        prepared.description = fields[0] + u';' + fields[2];
         break;
-    }
     case dkMySQL: {
-        const auto fields = cutFields(connectionText, 4);
         const QString userName = fields[2].isEmpty() ? QStringLiteral("root") : fields[2];
         const QString password = fields[3].isEmpty() ? defaults.mySqlPassword : fields[3];
-        SetCurrentDatabaseKind(dkMySQL);
         SetupConnection(connection, dkMySQL, fields[1], userName, password, fields[0], defaults);
-        // A MySQL profile leaves the description of the previous one.
+        // Host and user as written, as for MS SQL: the caption names this
+        // database, not the one opened before it.
+        prepared.description = fields[0] + u';' + fields[2];
         break;
     }
     case dkCurrent:
         break;
     }
-    return true;
-}
-
-QString LastDatabaseDescription()
-{
-    return databaseDescription();
+    SetCurrentDatabaseKind(prepared.kind);
+    return prepared;
 }

@@ -1,21 +1,30 @@
 #pragma once
 
 #include "db/ConnectionDefaults.h"
+#include "db/DatabaseKind.h"
 
 #include <QString>
+#include <optional>
 
 class SqlConnection;
 
+// What PrepareConnection set the connection up for.
+struct PreparedConnection {
+    DatabaseKind kind = dkInterbase;
+    // The database as the caption shows it after a profile was opened.
+    QString description;
+};
+
 // Fills the settings of `connection` for the kind the suffix names ("" or
 // ".ib", ".ora", ".ms", ".my", letter case ignored) from a connection text
-// (fields separated by ";", quoted fields may hold ";"), without opening it.
-// False when the text is empty (nothing changed), true otherwise.
-// The default passwords come from the installed defaults file.
-bool PrepareConnection(SqlConnection &connection, const QString &suffix, const QString &connectionText);
+// (fields separated by ";", quoted fields may hold ";"), without opening it,
+// and records the kind as CurrentDatabaseKind. Nothing when the text is
+// empty (nothing changed then). Throws QuendraError for a suffix of no kind,
+// also without changing anything. The default passwords come from the
+// installed defaults file.
+std::optional<PreparedConnection> PrepareConnection(SqlConnection &connection, const QString &suffix,
+                                                    const QString &connectionText);
 // The same with the default passwords given.
-bool PrepareConnection(SqlConnection &connection, const QString &suffix, const QString &connectionText,
-                       const ConnectionDefaults &defaults);
-
-// The description the last PrepareConnection set (empty at start; a MySQL
-// profile leaves it alone).
-QString LastDatabaseDescription();
+std::optional<PreparedConnection> PrepareConnection(SqlConnection &connection, const QString &suffix,
+                                                    const QString &connectionText,
+                                                    const ConnectionDefaults &defaults);

@@ -1,25 +1,21 @@
 #include "profiles/ProfileChoiceList.h"
 
+#include "common/ConnectionTextFields.h"
 #include "common/Error.h"
 #include "common/IniFile.h"
 #include "common/TextUtils.h"
+#include "db/KindSuffix.h"
 #include "exchange/CsvField.h"
-#include "profiles/ConnectionTextFields.h"
 #include "profiles/ProfileKey.h"
 
-namespace {
+#include <QCoreApplication>
 
-// The profile format keeps everything after the fields in front of the
-// password as the password part: Interbase and Oracle have two fields
-// before it, MS SQL three.
-int fieldsBeforePassword(const QString &suffix)
+QString ProfileChoiceList::noProfilesText()
 {
-    return suffix == QLatin1String(".ms") ? 3 : 2;
+    return QCoreApplication::translate("ProfileChoiceList", "Die Sektion [Datenbanken] fehlt in der Inidatei!");
 }
 
-} // namespace
-
-void ProfileChoiceList::load(const QString &iniFilePath)
+void ProfileChoiceList::load(const QString &iniFilePath, MissingSection missing)
 {
     m_entries.clear();
     m_rows.clear();
@@ -27,7 +23,7 @@ void ProfileChoiceList::load(const QString &iniFilePath)
     IniFile ini(iniFilePath);
     if (!ini.load())
         throw QuendraError(ini.errorText());
-    if (!ini.sectionExists(sectionName())) {
+    if (missing == MissingSection::Create && !ini.sectionExists(sectionName())) {
         // Leaves an empty "[Datenbanken]" in the file for the user to fill.
         // A file that cannot be written keeps its content; the caller reports
         // the missing section all the same.
@@ -46,10 +42,12 @@ void ProfileChoiceList::addEntry(const QString &key, const QString &value)
     QString entryKey = key;
     QString entryValue = value;
 
-    QString rest = value;
-    QStringList front;
-    for (int i = 0; i < fieldsBeforePassword(parts.suffix); ++i)
-        front.append(UnquoteCsvField(ExtractCsvField(rest, QLatin1Char(';'))));
+    // Everything after the fields in front of the password is the password
+    // part, so a scrambled password followed by a further field is no
+    // number and is refused.
+    QString rest;
+    const QStringList front = ConnectionTextFields::cutValues(
+        value, KindSuffix::fromSuffixOrInterbase(parts.suffix).passwordField(), &rest);
     const QString passwordPart = TrimControlChars(UnquoteCsvField(rest));
     if (passwordPart.startsWith(QLatin1Char('#'))) {
         // Fields are quoted again where they need it, so that a decoded

@@ -4,11 +4,12 @@
 #include <utility>
 #include <vector>
 
-// What the database chooser offers from a profile ini file: one row per
-// entry of the section "Datenbanken" (name and kind suffix, in file order)
-// and a working copy of the entries, in which scrambled passwords are
-// decoded and keys without a suffix get ".ib". The file's entries are never
-// changed; a file without the section gains an empty one.
+// The one reader of profile ini files, for the database chooser and
+// quendra-batch alike: one row per entry of the section "Datenbanken" (name
+// and kind suffix, in file order) and a working copy of the entries, in
+// which scrambled passwords are decoded and keys without a suffix get ".ib".
+// The file's entries are never changed; the chooser lets a file without the
+// section gain an empty one.
 class ProfileChoiceList
 {
 public:
@@ -17,9 +18,11 @@ public:
         QString suffix;   // ".ib", ".ora" or ".ms"
     };
 
+    enum class MissingSection { Create, Leave };
+
     // Reads the file. Throws QuendraError when an existing file cannot be
     // read, or when a scrambled password is not made of decimal digits.
-    void load(const QString &iniFilePath);
+    void load(const QString &iniFilePath, MissingSection missing = MissingSection::Create);
 
     const std::vector<Row> &rows() const { return m_rows; }
     // The connection text of a key from the working copy: keys are compared
@@ -29,6 +32,8 @@ public:
     static QString keyOf(const Row &row) { return row.name + row.suffix; }
 
     static QString sectionName() { return QStringLiteral("Datenbanken"); }
+    // The message for a file without profiles.
+    static QString noProfilesText();
 
 private:
     void addEntry(const QString &key, const QString &value);

@@ -2,8 +2,7 @@
 
 #include "common/FileUtils.h"
 #include "common/Windows1252.h"
-
-#include <array>
+#include "db/KindSuffix.h"
 
 namespace {
 
@@ -15,11 +14,10 @@ ProfileKeyParts SplitProfileKey(const QString &key)
 {
     // Each suffix is cut from what the previous one left, so a key ending in
     // two known suffixes loses both and the one later in this list wins.
-    static const std::array<QString, 3> suffixes = {QStringLiteral(".ib"), QStringLiteral(".ora"),
-                                                    QStringLiteral(".ms")};
     ProfileKeyParts parts{key, QString()};
-    for (const QString &suffix : suffixes) {
-        if (parts.name.endsWith(suffix, Qt::CaseInsensitive)) {
+    for (const KindSuffix &kind : KindSuffix::all()) {
+        const QString suffix = kind.suffix();
+        if (kind.endsProfileKeys() && parts.name.endsWith(suffix, Qt::CaseInsensitive)) {
             parts.name.chop(suffix.size());
             parts.suffix = suffix;
         }

@@ -3,6 +3,7 @@
 #include "common/Error.h"
 #include "common/Windows1252.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -63,7 +64,8 @@ void InstallationRegistry::setLockAttempts(int attempts, std::chrono::millisecon
 
 QString InstallationRegistry::lockFailedMessage()
 {
-    return QStringLiteral("Auf die ZQV-Konfigurationsdatei konnte nicht zugegriffen werden.");
+    return QCoreApplication::translate("InstallationRegistry",
+                                       "Auf die ZQV-Konfigurationsdatei konnte nicht zugegriffen werden.");
 }
 
 // Lines end in CR, LF or CR LF; a break at the very end opens no further line.
@@ -180,7 +182,10 @@ void InstallationRegistry::rewrite(const QString &executableName, const QString 
         try {
             line = Windows1252::encodeOrThrow(text);
         } catch (const QuendraError &error) {
-            throw QuendraError(QStringLiteral("Die ZQV-Konfigurationsdatei konnte nicht geschrieben werden: ") + error.message());
+            throw QuendraError(
+                QCoreApplication::translate("InstallationRegistry",
+                                            "Die ZQV-Konfigurationsdatei konnte nicht geschrieben werden: ")
+                + error.message());
         }
     }
 
@@ -198,7 +203,9 @@ void InstallationRegistry::rewrite(const QString &executableName, const QString 
 
     QSaveFile file(m_registrationFile);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw QuendraError(QStringLiteral("Die ZQV-Konfigurationsdatei konnte nicht geschrieben werden: ") + file.errorString());
+        throw QuendraError(QCoreApplication::translate("InstallationRegistry",
+                                                       "Die ZQV-Konfigurationsdatei konnte nicht geschrieben werden: ")
+                           + file.errorString());
 }
 
 InstallationRegistry::Outcome InstallationRegistry::record(const QString &executableName, const QString &executableFolder)

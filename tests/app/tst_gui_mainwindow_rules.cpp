@@ -1,5 +1,5 @@
 #include "app/AcceleratorExchange.h"
-#include "app/DatabaseOpener.h"
+#include "profiles/DatabaseOpener.h"
 #include "app/EnablingRules.h"
 
 #include <QtTest>

@@ -4,7 +4,7 @@
 // The offscreen platform of the tests shows no such suffix itself, so the
 // tests check both the platform window's title and that the display name
 // stays unset.
-#include "app/DatabaseOpener.h"
+#include "profiles/DatabaseOpener.h"
 #include "app/GuiTestSupport.h"
 #include "app/TdmDaten.h"
 #include "app/gui/TfmMain.h"

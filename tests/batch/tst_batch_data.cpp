@@ -587,7 +587,8 @@ void TestBatchData::profileChoice_data()
     QTest::newRow("named among several, letter case ignored")
         << "[Datenbanken]\nALT={MISSING}\nLAGER={DB};sysdba\nNEU.ora=ORCL\n" << "lager";
     QTest::newRow("named with its suffix") << "[Datenbanken]\nLAGER.ora=ORCL\nLAGER.ib={DB}\n" << "LAGER.ib";
-    QTest::newRow("whole key before the name") << "[Datenbanken]\nLAGER.ib={MISSING}\nLAGER={DB}\n" << "LAGER";
+    // "LAGER" reads as "LAGER.ib": of equal keys the first one opens, as in the chooser.
+    QTest::newRow("equal keys, the first opens") << "[Datenbanken]\nLAGER.ib={DB}\nLAGER={MISSING}\n" << "LAGER";
     QTest::newRow("quoted path field") << "[Datenbanken]\nLAGER=\"{DB}\";sysdba;egal\n" << "";
 }
 
@@ -616,15 +617,16 @@ void TestBatchData::profileFailures_data()
 
     QTest::newRow("several profiles and no name") << "[Datenbanken]\nALT=a.fdb\nLAGER=b.fdb\nLAGER.ora=ORCL\n" << ""
                                                   << 2 << "mehrere Profile; bitte eines mit --name wählen:\n"
-                                                          "  ALT\n  LAGER\n  LAGER.ora\n";
+                                                          "  ALT.ib\n  LAGER.ib\n  LAGER.ora\n";
     QTest::newRow("unknown name") << "[Datenbanken]\nALT=a.fdb\n" << "NEU" << 2
                                   << "Das Profil NEU gibt es in ";
     QTest::newRow("name of two kinds without suffix") << "[Datenbanken]\nLAGER.ib=b.fdb\nLAGER.ora=ORCL\n" << "LAGER"
                                                       << 2 << "passt auf mehrere Profile";
     QTest::newRow("missing file") << "" << "" << 1 << "Die Profildatei";
-    QTest::newRow("no section") << "[Andere]\nLAGER=b.fdb\n" << "" << 1 << "keine Profile im Abschnitt [Datenbanken]";
+    QTest::newRow("no section") << "[Andere]\nLAGER=b.fdb\n" << "" << 1
+                                << "Die Sektion [Datenbanken] fehlt in der Inidatei!";
     QTest::newRow("empty connection text") << "[Datenbanken]\nLAGER=\n" << "" << 1
-                                           << "Das Profil LAGER hat keinen Verbindungstext.";
+                                           << "Das Profil LAGER.ib hat keinen Verbindungstext.";
     QTest::newRow("malformed scrambled password") << "[Datenbanken]\nLAGER=b.fdb;sysdba;#12a456\n" << "" << 1 << "";
 }
 

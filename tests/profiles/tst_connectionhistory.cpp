@@ -1,6 +1,5 @@
 #include "common/IniFile.h"
 #include "profiles/ConnectionHistory.h"
-#include "profiles/ConnectionTextFields.h"
 #include "profiles/ProfileKey.h"
 
 #include <QTemporaryDir>
@@ -15,13 +14,6 @@ class TstConnectionHistory : public QObject
 
 private slots:
     void init();
-
-    void passwordIndex_data();
-    void passwordIndex();
-    void masked_data();
-    void masked();
-    void fieldsKeepTheTextAsTyped_data();
-    void fieldsKeepTheTextAsTyped();
 
     void addMovesAnEntryTyped_inOtherCaseToTheTop();
     void addIgnoresCaseOfAsciiLettersOnly();
@@ -67,68 +59,6 @@ void TstConnectionHistory::writeIni(const QByteArray &content) const
     QFile file(iniPath());
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(content);
-}
-
-void TstConnectionHistory::passwordIndex_data()
-{
-    QTest::addColumn<QString>("suffix");
-    QTest::addColumn<int>("index");
-    QTest::newRow("none") << "" << 2;
-    QTest::newRow(".ib") << ".ib" << 2;
-    QTest::newRow(".ora") << ".ora" << 2;
-    QTest::newRow(".ms") << ".ms" << 3;
-    QTest::newRow(".MY") << ".MY" << 3;
-}
-
-void TstConnectionHistory::passwordIndex()
-{
-    QFETCH(QString, suffix);
-    QFETCH(int, index);
-    QCOMPARE(ConnectionTextFields::passwordIndex(suffix), index);
-}
-
-void TstConnectionHistory::masked_data()
-{
-    QTest::addColumn<QString>("suffix");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("interbase") << ".ib" << "/data/kunden.fdb;sysdba;geheim" << "/data/kunden.fdb;sysdba;*****";
-    QTest::newRow("server path") << ".ib" << "srv:/data/k.fdb;sysdba;geheim" << "srv:/data/k.fdb;sysdba;*****";
-    QTest::newRow("no password") << ".ib" << "/data/kunden.fdb;sysdba" << "/data/kunden.fdb;sysdba";
-    QTest::newRow("empty password") << ".ib" << "/data/kunden.fdb;sysdba;" << "/data/kunden.fdb;sysdba;";
-    QTest::newRow("only a path") << ".ib" << "/data/kunden.fdb" << "/data/kunden.fdb";
-    QTest::newRow("oracle") << ".ora" << "orcl;scott;tiger" << "orcl;scott;*****";
-    QTest::newRow("mssql") << ".ms" << "host;db;sa;geheim" << "host;db;sa;*****";
-    QTest::newRow("mssql three fields") << ".ms" << "host;db;sa" << "host;db;sa";
-    QTest::newRow("mysql") << ".my" << "127.0.0.1:3306;shop;root;geheim" << "127.0.0.1:3306;shop;root;*****";
-    QTest::newRow("quoted password with ;") << ".ib" << "db;u;\"ge;heim\"" << "db;u;*****";
-    QTest::newRow("quoted user with ;") << ".ib" << "db;\"u;x\";pw" << "db;\"u;x\";*****";
-    QTest::newRow("fields after the password") << ".ib" << "db;u;pw;rest" << "db;u;*****;rest";
-    QTest::newRow("empty") << ".ib" << "" << "";
-}
-
-void TstConnectionHistory::masked()
-{
-    QFETCH(QString, suffix);
-    QFETCH(QString, text);
-    QFETCH(QString, shown);
-    QCOMPARE(ConnectionTextFields::masked(suffix, text), shown);
-}
-
-void TstConnectionHistory::fieldsKeepTheTextAsTyped_data()
-{
-    QTest::addColumn<QString>("text");
-    QTest::newRow("plain") << "a;b;c";
-    QTest::newRow("trailing separator") << "a;b;";
-    QTest::newRow("empty fields") << "a;;;d";
-    QTest::newRow("quotes") << "\"a;b\";\"c\"\"d\";e";
-    QTest::newRow("unclosed quote") << "a;\"b;c";
-}
-
-void TstConnectionHistory::fieldsKeepTheTextAsTyped()
-{
-    QFETCH(QString, text);
-    QCOMPARE(ConnectionTextFields(text).text(), text);
 }
 
 void TstConnectionHistory::addMovesAnEntryTyped_inOtherCaseToTheTop()

@@ -1,3 +1,4 @@
+#include "common/Error.h"
 #include "db/BackendNames.h"
 #include "db/ConnectionDefaults.h"
 #include "db/DatabaseKind.h"
@@ -27,16 +28,6 @@ void fillWithStaleSettings(SqlConnection &connection)
     settings.params.clear();
     settings.params.setValue(QStringLiteral("Database"), QStringLiteral("stale database"));
     settings.params.setValue(QStringLiteral("Stale"), QStringLiteral("1"));
-}
-
-const QString PreviousDescription = QStringLiteral("previous description");
-
-// Sets the description that a MySQL profile must leave alone.
-void setPreviousDescription()
-{
-    SqlConnection scratch;
-    PrepareConnection(scratch, QString(), PreviousDescription, testDefaults());
-    QCOMPARE(LastDatabaseDescription(), PreviousDescription);
 }
 
 } // namespace
@@ -110,10 +101,10 @@ void TstConnectionProfile::prepare_data()
         << "sqlhost;hans";
     QTest::newRow("MySQL: host and database only")
         << ".my" << "127.0.0.1;lager" << int(dkMySQL) << my << "127.0.0.1" << "lager" << "root" << "my-default"
-        << PreviousDescription;
+        << "127.0.0.1;";
     QTest::newRow("MySQL: all four fields, suffix in capitals")
         << ".MY" << "dbhost:3307;lager;hans;geheim" << int(dkMySQL) << my << "dbhost:3307" << "lager" << "hans"
-        << "geheim" << PreviousDescription;
+        << "geheim" << "dbhost:3307;hans";
 }
 
 void TstConnectionProfile::prepare()
@@ -128,12 +119,14 @@ void TstConnectionProfile::prepare()
     QFETCH(QString, password);
     QFETCH(QString, description);
 
-    setPreviousDescription();
     SetCurrentDatabaseKind(kind == dkInterbase ? dkOracle : dkInterbase);
     SqlConnection connection;
     fillWithStaleSettings(connection);
 
-    QVERIFY(PrepareConnection(connection, suffix, text, testDefaults()));
+    const std::optional<PreparedConnection> prepared = PrepareConnection(connection, suffix, text, testDefaults());
+    QVERIFY(prepared);
+    QCOMPARE(int(prepared->kind), kind);
+    QCOMPARE(prepared->description, description);
 
     const TConnectionSettings &settings = connection.settings();
     QCOMPARE(int(CurrentDatabaseKind()), kind);
@@ -143,33 +136,40 @@ void TstConnectionProfile::prepare()
     QCOMPARE(settings.params.value(QStringLiteral("Database")), database);
     QCOMPARE(settings.params.value(QStringLiteral("User_Name")), user);
     QCOMPARE(settings.params.value(QStringLiteral("Password")), password);
-    QCOMPARE(LastDatabaseDescription(), description);
 }
 
 void TstConnectionProfile::nothingChanges_data()
 {
     QTest::addColumn<QString>("suffix");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("returned");
+    QTest::addColumn<QString>("error");   // empty: nothing prepared, no error
 
-    QTest::newRow("empty text") << "" << "" << false;
-    QTest::newRow("empty text with a kind") << ".ora" << "" << false;
-    QTest::newRow("unknown suffix") << ".xy" << "ORCL;scott;tiger" << true;
-    QTest::newRow("suffix without its dot") << "ora" << "ORCL;scott;tiger" << true;
+    QTest::newRow("empty text") << "" << "" << "";
+    QTest::newRow("empty text with a kind") << ".ora" << "" << "";
+    QTest::newRow("empty text with an unknown suffix") << ".xy" << "" << "";
+    QTest::newRow("unknown suffix") << ".xy" << "ORCL;scott;tiger" << "Unbekannte Datenbankart \".xy\".";
+    QTest::newRow("suffix without its dot") << "ora" << "ORCL;scott;tiger" << "Unbekannte Datenbankart \"ora\".";
 }
 
 void TstConnectionProfile::nothingChanges()
 {
     QFETCH(QString, suffix);
     QFETCH(QString, text);
-    QFETCH(bool, returned);
+    QFETCH(QString, error);
 
-    setPreviousDescription();
     SetCurrentDatabaseKind(dkMSSQL);
     SqlConnection connection;
     fillWithStaleSettings(connection);
 
-    QCOMPARE(PrepareConnection(connection, suffix, text, testDefaults()), returned);
+    // An unknown kind prepares nothing, and says so: opening the connection
+    // afterwards would open whatever it held before.
+    QString thrown;
+    try {
+        QVERIFY(!PrepareConnection(connection, suffix, text, testDefaults()));
+    } catch (const QuendraError &e) {
+        thrown = e.message();
+    }
+    QCOMPARE(thrown, error);
 
     const TConnectionSettings &settings = connection.settings();
     QCOMPARE(settings.connectionName, QStringLiteral("stale connection"));
@@ -177,7 +177,6 @@ void TstConnectionProfile::nothingChanges()
     QCOMPARE(settings.params.toStringList(),
              (QStringList{QStringLiteral("Database=stale database"), QStringLiteral("Stale=1")}));
     QCOMPARE(CurrentDatabaseKind(), dkMSSQL);
-    QCOMPARE(LastDatabaseDescription(), PreviousDescription);
 }
 
 void TstConnectionProfile::installedDefaultsApply_data()

@@ -38,8 +38,6 @@ private slots:
     void cancelLeavesTheConnectionAlone();
     void emptyTextRowKeepsTheWindowOpen();
     void badScrambledPasswordReachesTheCaller();
-    void prepareErrorTexts_data();
-    void prepareErrorTexts();
 
 private:
     QString writeProfiles(const QByteArray &lines, const QString &name = QStringLiteral("profile.ini"));
@@ -95,7 +93,7 @@ void TstGuiChooser::oneProfileOpensWithoutWindow()
             modal->close();
         return windowShown;
     });
-    const bool result = ChooseDatabase(connection, path);
+    const bool result = ChooseDatabase(connection, path).has_value();
     delete poller.data();
     QVERIFY(result);
     QVERIFY(!windowShown);
@@ -328,32 +326,6 @@ void TstGuiChooser::badScrambledPasswordReachesTheCaller()
     const QString path = writeProfiles("Kaputt=/data/k.fdb;sysdba;#12x456\r\n");
     SqlConnection connection;
     QVERIFY_THROWS_EXCEPTION(QuendraError, ChooseDatabase(connection, path));
-}
-
-void TstGuiChooser::prepareErrorTexts_data()
-{
-    QTest::addColumn<QString>("suffix");
-    QTest::addColumn<QString>("connectionText");
-    QTest::addColumn<bool>("databaseError");
-    QTest::addColumn<QString>("text");
-
-    QTest::newRow("database layer, .ib") << ".ib" << "/d/k.fdb;sysdba;geheim" << true
-                                         << "Beim Öffnen der Datenbank \"/d/k.fdb;sysdba;*****\" trat folgender "
-                                            "Fehler auf:\r\n\r\nServer weg";
-    QTest::newRow("database layer, .ora") << ".ora" << "orcl" << true
-                                          << "Beim Öffnen der Datenbank trat folgender Fehler auf: \r\n\r\nServer weg";
-    QTest::newRow("other error") << ".ib" << "/d/k.fdb" << false
-                                 << "Server weg\r\nWenden Sie sich an den Support von Velmar";
-}
-
-void TstGuiChooser::prepareErrorTexts()
-{
-    QFETCH(QString, suffix);
-    QFETCH(QString, connectionText);
-    QFETCH(bool, databaseError);
-    QFETCH(QString, text);
-    QCOMPARE(TfmOpenDatabase::PrepareErrorText(suffix, connectionText, QStringLiteral("Server weg"), databaseError),
-             text);
 }
 
 QTEST_MAIN(TstGuiChooser)

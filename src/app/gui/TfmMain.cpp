@@ -1,7 +1,6 @@
 #include "app/gui/TfmMain.h"
 
 #include "app/AcceleratorExchange.h"
-#include "app/DatabaseOpener.h"
 #include "app/EnablingRules.h"
 #include "app/gui/MainGeneratorTab.h"
 #include "app/gui/MainOverviewTab.h"
@@ -20,6 +19,7 @@
 #include "exchange/CustomDataAccess.h"
 #include "exchange/gui/TfmFirmaUpdaten.h"
 #include "profiles/ConnectionProfile.h"
+#include "profiles/DatabaseOpener.h"
 #include "profiles/gui/TfmOpenDB_IB.h"
 #include "profiles/gui/TfmOpenDB_MSSQL.h"
 #include "profiles/gui/TfmOpenDB_MySQL.h"
@@ -327,14 +327,15 @@ void TfmMain::OpenFromEntry(const QString &suffix, const QString &connectionText
     m_console->closeResult();
     connection.close();
     m_generatorsLoaded = false;
+    std::optional<OpenedDatabase> opened;
     try {
-        if (!DatabaseOpener::PrepareAndOpen(connection, suffix, connectionText))
-            return;
+        opened = DatabaseOpener(connection).openEntry(suffix, connectionText);
     } catch (const QuendraError &error) {
         showError(DatabaseOpener::OpenErrorText(error.message()));
         return;
     }
-    AfterConnect(DatabaseOpener::EntryDescription(suffix, connectionText));
+    if (opened)
+        AfterConnect(*opened);
 }
 
 void TfmMain::OpenFromIniFile(const QString &path)
@@ -343,23 +344,24 @@ void TfmMain::OpenFromIniFile(const QString &path)
     m_console->closeResult();
     connection.close();
     m_generatorsLoaded = false;
-    if (!ChooseDatabase(connection, path, this))
+    const std::optional<PreparedConnection> prepared = ChooseDatabase(connection, path, this);
+    if (!prepared)
         return;
     try {
-        connection.open();
+        const OpenedDatabase opened = DatabaseOpener(connection).openProfile(*prepared);
         UpdateRecentIniFiles(path);
-        AfterConnect(LastDatabaseDescription());
+        AfterConnect(opened);
     } catch (const QuendraError &error) {
         showError(DatabaseOpener::OpenErrorText(error.message()));
     }
 }
 
-void TfmMain::AfterConnect(const QString &description)
+void TfmMain::AfterConnect(const OpenedDatabase &opened)
 {
     QCoreApplication::processEvents();
     SqlConnection &connection = m_dataModule.SQLConnection();
     SetupSession(connection);
-    setWindowTitle(DatabaseOpener::CaptionFor(description));
+    setWindowTitle(opened.caption);
     LoadTableLists();
     UpdateEnabling();
 

@@ -18,6 +18,7 @@ class QTabWidget;
 class TCustomDataAccess;
 class TdmDaten;
 class TfmOpenDBBase;
+struct OpenedDatabase;
 
 // Where the main window keeps its state between runs.
 struct TfmMainSettings {
@@ -48,9 +49,8 @@ public:
     void UpdateRecentIniFiles(const QString &path = QString());
     void UpdateEnabling();
 
-    // Gives a tab button its action. Until then a button stays disabled,
-    // whatever the enabling rules say: the tabs' actions come with the
-    // console, the table overview and the generator tab.
+    // Gives a tab button its action. A button without one stays disabled,
+    // whatever the enabling rules say.
     void SetButtonAction(QAbstractButton *button, std::function<void()> action);
 
     // The window's one table transfer object on the data module's
@@ -93,7 +93,7 @@ private:
     void PageControlChange();
     void openWithDialog(TfmOpenDBBase &dialog);
     void miOpenIniClick();
-    void AfterConnect(const QString &description);
+    void AfterConnect(const OpenedDatabase &opened);
     void AfterClose();
     void LoadTableLists();
     void requestGeneratorList();

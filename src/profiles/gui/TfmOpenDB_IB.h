@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/KindSuffix.h"
 #include "profiles/gui/TfmOpenDBBase.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,6 @@ public:
     static OpenDialogKind Kind()
     {
         return {QCoreApplication::translate("TfmOpenDB_IB", "IB Database öffnen"),
-                QCoreApplication::translate("TfmOpenDB_IB", "Pfad der Datenbank"), QStringLiteral("LastIBDB_"), QStringLiteral(".ib")};
+                QCoreApplication::translate("TfmOpenDB_IB", "Pfad der Datenbank"), QStringLiteral("LastIBDB_"), KindSuffix::of(dkInterbase).suffix()};
     }
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/KindSuffix.h"
 #include "profiles/gui/TfmOpenDBBase.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,6 @@ public:
     static OpenDialogKind Kind()
     {
         return {QCoreApplication::translate("TfmOpenDB_MSSQL", "MSSQL Database öffnen"),
-                QCoreApplication::translate("TfmOpenDB_MSSQL", "Datenbank"), QStringLiteral("LastMSSQLDB_"), QStringLiteral(".ms")};
+                QCoreApplication::translate("TfmOpenDB_MSSQL", "Datenbank"), QStringLiteral("LastMSSQLDB_"), KindSuffix::of(dkMSSQL).suffix()};
     }
 };

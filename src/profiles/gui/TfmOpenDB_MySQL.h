@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/KindSuffix.h"
 #include "profiles/gui/TfmOpenDBBase.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,6 @@ public:
     static OpenDialogKind Kind()
     {
         return {QCoreApplication::translate("TfmOpenDB_MySQL", "MySQL Database öffnen"),
-                QCoreApplication::translate("TfmOpenDB_MySQL", "Datenbank"), QStringLiteral("LastMySQLDB_"), QStringLiteral(".my")};
+                QCoreApplication::translate("TfmOpenDB_MySQL", "Datenbank"), QStringLiteral("LastMySQLDB_"), KindSuffix::of(dkMySQL).suffix()};
     }
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/KindSuffix.h"
 #include "profiles/gui/TfmOpenDBBase.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,6 @@ public:
     static OpenDialogKind Kind()
     {
         return {QCoreApplication::translate("TfmOpenDB_ORA", "ORCALE Database öffnen"),
-                QCoreApplication::translate("TfmOpenDB_ORA", "Oracle Datenbank"), QStringLiteral("LastORACLEDB_"), QStringLiteral(".ora")};
+                QCoreApplication::translate("TfmOpenDB_ORA", "Oracle Datenbank"), QStringLiteral("LastORACLEDB_"), KindSuffix::of(dkOracle).suffix()};
     }
 };

@@ -2,9 +2,7 @@
 
 #include "common/ApplicationTitle.h"
 #include "common/Error.h"
-#include "db/DbError.h"
-#include "profiles/ConnectionProfile.h"
-#include "profiles/ConnectionTextFields.h"
+#include "profiles/DatabaseOpener.h"
 #include "ui/ShowMsg.h"
 
 #include <QApplication>
@@ -22,15 +20,20 @@ enum Column { ColName = 0, ColType = 1 };
 
 } // namespace
 
-bool ChooseDatabase(SqlConnection &connection, const QString &iniFilePath, QWidget *parent)
+std::optional<PreparedConnection> ChooseDatabase(SqlConnection &connection, const QString &iniFilePath,
+                                                 QWidget *parent)
 {
     auto window = std::make_unique<TfmOpenDatabase>(connection, parent);
     const int rows = window->fill(iniFilePath);
     if (rows == 0)
-        return false;
-    if (rows == 1)
-        return window->Open();
-    return window->exec() == QDialog::Accepted;
+        return std::nullopt;
+    if (rows == 1) {
+        window->Open();
+        return window->prepared();
+    }
+    if (window->exec() != QDialog::Accepted)
+        return std::nullopt;
+    return window->prepared();
 }
 
 TfmOpenDatabase::TfmOpenDatabase(SqlConnection &connection, QWidget *parent)
@@ -86,7 +89,7 @@ int TfmOpenDatabase::fill(const QString &iniFilePath)
 
     m_profiles.load(iniFilePath);
     if (m_profiles.rows().empty())
-        ShowMsg(tr("Die Sektion [Datenbanken] fehlt in der Inidatei!"), MsgKind::Error);
+        ShowMsg(ProfileChoiceList::noProfilesText(), MsgKind::Error);
     for (const ProfileChoiceList::Row &row : m_profiles.rows())
         new QTreeWidgetItem(tlDatabasenames, {row.name, row.suffix});
 
@@ -112,36 +115,16 @@ bool TfmOpenDatabase::Open()
     if (!item)
         return false;
     const ProfileChoiceList::Row row{item->text(ColName), item->text(ColType)};
-    const QString connectionText = m_profiles.value(ProfileChoiceList::keyOf(row));
+    m_prepared.reset();
     try {
-        if (!PrepareConnection(m_connection, row.suffix, connectionText))
-            return false;
-    } catch (const DbError &error) {
-        ShowMsg(PrepareErrorText(row.suffix, connectionText, error.message(), true), MsgKind::Error);
-        return false;
+        m_prepared = DatabaseOpener(m_connection).prepareProfile(m_profiles, row);
     } catch (const QuendraError &error) {
-        ShowMsg(PrepareErrorText(row.suffix, connectionText, error.message(), false), MsgKind::Error);
-        return false;
-    } catch (const std::exception &error) {
-        ShowMsg(PrepareErrorText(row.suffix, connectionText, QString::fromLocal8Bit(error.what()), false),
-                MsgKind::Error);
+        ShowMsg(error.message(), MsgKind::Error);
         return false;
     }
+    if (!m_prepared)
+        return false;
     if (isVisible())
         accept();
     return true;
-}
-
-QString TfmOpenDatabase::PrepareErrorText(const QString &suffix, const QString &connectionText,
-                                          const QString &errorText, bool databaseError)
-{
-    if (databaseError && suffix == QLatin1String(".ib")) {
-        // The password is not shown, not even in the error box.
-        return tr("Beim Öffnen der Datenbank \"%1\" trat folgender Fehler auf:")
-                   .arg(ConnectionTextFields::masked(suffix, connectionText))
-            + QStringLiteral("\r\n\r\n") + errorText;
-    }
-    if (databaseError)
-        return tr("Beim Öffnen der Datenbank trat folgender Fehler auf: ") + QStringLiteral("\r\n\r\n") + errorText;
-    return errorText + QStringLiteral("\r\n") + tr("Wenden Sie sich an den Support von Velmar");
 }

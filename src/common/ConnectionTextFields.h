@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 // The ";"-separated fields of a connection text as typed, quotes kept, so
@@ -12,10 +13,10 @@ class ConnectionTextFields
 public:
     explicit ConnectionTextFields(const QString &connectionText);
 
-    // The position (from 0) of the password field for a kind suffix
-    // ("" and ".ib", ".ora": the third field; ".ms", ".my": the fourth;
-    // letter case ignored). Unknown suffixes count as Interbase.
-    static int passwordIndex(const QString &suffix);
+    // The values of the first `count` fields, cut one by one from the front
+    // as the profile format does (quotes undone); missing ones are empty.
+    // `rest`, when given, receives the text after them, as it stands.
+    static QStringList cutValues(const QString &connectionText, int count, QString *rest = nullptr);
 
     int count() const { return static_cast<int>(m_fields.size()); }
     // The field's value: quotes undone.
@@ -26,9 +27,9 @@ public:
     void setRawText(int index, const QString &text);
     QString text() const;
 
-    // The connection text with a non-empty password field replaced by
-    // asterisks, for the window caption and the history lists.
-    static QString masked(const QString &suffix, const QString &connectionText);
+    // The connection text with a non-empty field `passwordIndex` (from 0)
+    // replaced by asterisks, for the window caption and the history lists.
+    static QString masked(const QString &connectionText, int passwordIndex);
 
     // A value as a field text: in double quotes (quotes doubled) when it
     // holds ";" or a quote, otherwise as it is.

@@ -1,4 +1,4 @@
-#include "profiles/ConnectionTextFields.h"
+#include "common/ConnectionTextFields.h"
 
 #include "exchange/CsvField.h"
 
@@ -22,12 +22,15 @@ ConnectionTextFields::ConnectionTextFields(const QString &connectionText)
         m_fields.push_back(field);
 }
 
-int ConnectionTextFields::passwordIndex(const QString &suffix)
+QStringList ConnectionTextFields::cutValues(const QString &connectionText, int count, QString *rest)
 {
-    if (suffix.compare(QLatin1String(".ms"), Qt::CaseInsensitive) == 0
-        || suffix.compare(QLatin1String(".my"), Qt::CaseInsensitive) == 0)
-        return 3;
-    return 2;
+    QString remaining = connectionText;
+    QStringList values;
+    for (int i = 0; i < count; ++i)
+        values.append(UnquoteCsvField(ExtractCsvField(remaining, u';')));
+    if (rest)
+        *rest = remaining;
+    return values;
 }
 
 QString ConnectionTextFields::value(int index) const
@@ -77,10 +80,9 @@ QString ConnectionTextFields::text() const
     return result;
 }
 
-QString ConnectionTextFields::masked(const QString &suffix, const QString &connectionText)
+QString ConnectionTextFields::masked(const QString &connectionText, int index)
 {
     ConnectionTextFields fields(connectionText);
-    const int index = passwordIndex(suffix);
     if (fields.value(index).isEmpty())
         return connectionText;
     fields.setRawText(index, mask());
