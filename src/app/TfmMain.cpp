@@ -13,6 +13,7 @@
 #include "common/ProgramIni.h"
 #include "common/ProgressWindow.h"
 #include "common/UserName.h"
+#include "db/ConnectTimeout.h"
 #include "db/ConnectionSetup.h"
 #include "db/SqlConnection.h"
 #include "exchange/CustomDataAccess.h"
@@ -21,6 +22,7 @@
 #include "profiles/TfmOpenDB_MSSQL.h"
 #include "profiles/TfmOpenDB_MySQL.h"
 #include "profiles/TfmOpenDB_ORA.h"
+#include "profiles/TfmIniConfig.h"
 #include "profiles/TfmOpenDatabase.h"
 #include "ui/ShowMsg.h"
 
@@ -143,9 +145,12 @@ void TfmMain::createMenus()
     QMenu *toolsMenu = menuBar()->addMenu(tr("Tools"));
     miIniConfig = toolsMenu->addAction(tr("Inidatei Konfiguration"));
     miFirmaUpdate = toolsMenu->addAction(tr("Firma in CSV-Dateien ändern"));
-    // The profile editor and the company-code window come with their own
-    // issues; until then their entries cannot be chosen.
-    miIniConfig->setEnabled(false);
+    connect(miIniConfig, &QAction::triggered, this, [this] {
+        TfmIniConfig window(m_dataModule.SQLConnection().settings().connectTimeoutSeconds, this);
+        window.exec();
+    });
+    // The company-code window comes with its own issue; until then its
+    // entry cannot be chosen.
     miFirmaUpdate->setEnabled(false);
 }
 
@@ -155,6 +160,9 @@ void TfmMain::readProgramIni()
     // An unreadable program ini leaves the design values and empty slots.
     if (ini.load())
         m_recentIniFiles.load(ini, m_settings.userName);
+    // Every open of the program waits this long for a server; preparing a
+    // profile keeps it.
+    m_dataModule.SQLConnection().settings().connectTimeoutSeconds = ConnectTimeout::Read(ini);
     UpdateRecentIniFiles();
     const WindowGeometry current{x(), y(), width(), height()};
     const WindowGeometry stored = WindowGeometry::read(ini, QLatin1String(kClassName), current);
