@@ -3,12 +3,16 @@
 #include "batch/BatchInterrupt.h"
 #include "batch/BatchProfile.h"
 #include "console/ExecutionCancelled.h"
+#include "common/IniFile.h"
+#include "common/ProgramIni.h"
+#include "db/ConnectTimeout.h"
 #include "db/ConnectionSetup.h"
 #include "db/KindSuffix.h"
 #include "db/SqlConnection.h"
 #include "profiles/DatabaseOpener.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <exception>
 
 namespace {
@@ -17,6 +21,17 @@ const QString KindOption = QStringLiteral("--kind");
 const QString ConnectOption = QStringLiteral("--connect");
 const QString ProfileOption = QStringLiteral("--profile");
 const QString NameOption = QStringLiteral("--name");
+const QString TimeoutOption = QStringLiteral("--connect-timeout");
+
+// The connect timeout of the program ini of a quendra installed beside this tool.
+int programIniTimeout()
+{
+    const QString program = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("quendra"));
+    IniFile ini(ProgramIniPath(program));
+    if (!ini.load())
+        return ConnectTimeout::DefaultSeconds;
+    return ConnectTimeout::Read(ini);
+}
 
 // The kinds as the per-kind open dialogs name them by their suffix.
 QString suffixOfKind(const QString &kind)
@@ -66,7 +81,7 @@ void PrintError(BatchIo &io, const QString &message)
 
 QStringList ConnectionOptionNames()
 {
-    return {KindOption, ConnectOption, ProfileOption, NameOption};
+    return {KindOption, ConnectOption, ProfileOption, NameOption, TimeoutOption};
 }
 
 QString ConnectionUsageText()
@@ -78,11 +93,20 @@ QString ConnectionUsageText()
         "        Datenbankart und Verbindungstext wie im Öffnen-Dialog der Art, Felder durch \";\" getrennt:\n"
         "        ib, ora: Datenbank;Benutzer;Passwort   ms, my: Server;Datenbank;Benutzer;Passwort\n"
         "  --profile INIDATEI [--name NAME]\n"
-        "        ein Profil aus dem Abschnitt [Datenbanken] der Datei; ohne --name das einzige\n");
+        "        ein Profil aus dem Abschnitt [Datenbanken] der Datei; ohne --name das einzige\n"
+        "  --connect-timeout SEKUNDEN\n"
+        "        so lange höchstens auf den Datenbankserver warten (sonst die Einstellung\n"
+        "        [Verbindung] ConnectTimeout der Programm-Inidatei, vorgegeben 15)\n");
 }
 
 QString ConnectionOptionsFrom(const BatchArguments &arguments, BatchConnectionOptions &options)
 {
+    if (arguments.hasValue(TimeoutOption)) {
+        options.connectTimeoutSeconds = ConnectTimeout::Parse(arguments.value(TimeoutOption));
+        if (options.connectTimeoutSeconds < 1)
+            return QStringLiteral("Ungültige Wartezeit für --connect-timeout: %1 (ganze Sekunden, mindestens 1)")
+                .arg(arguments.value(TimeoutOption));
+    }
     const bool direct = arguments.hasValue(KindOption) || arguments.hasValue(ConnectOption);
     const bool profile = arguments.hasValue(ProfileOption) || arguments.hasValue(NameOption);
     if (direct && profile)
@@ -117,6 +141,8 @@ QString ConnectionOptionsFrom(const BatchArguments &arguments, BatchConnectionOp
 
 void OpenBatchConnection(SqlConnection &connection, const BatchConnectionOptions &options)
 {
+    connection.settings().connectTimeoutSeconds =
+        options.connectTimeoutSeconds > 0 ? options.connectTimeoutSeconds : programIniTimeout();
     DatabaseOpener opener(connection);
     if (options.profileFile.isEmpty())
         openDirect(opener, options);

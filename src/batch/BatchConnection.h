@@ -26,6 +26,8 @@ struct BatchConnectionOptions {
     QString connectText;
     QString profileFile;
     QString profileName;
+    // --connect-timeout SEKUNDEN, else the program ini's setting.
+    int connectTimeoutSeconds = 0;
 };
 
 // The value options that every data command accepts.

@@ -40,6 +40,13 @@ QString ConnectionTextFields::value(int index) const
     return UnquoteCsvField(m_fields[static_cast<size_t>(index)].raw);
 }
 
+QString ConnectionTextFields::rawText(int index) const
+{
+    if (index < 0 || index >= count())
+        return QString();
+    return m_fields[static_cast<size_t>(index)].raw;
+}
+
 QString ConnectionTextFields::quoteField(const QString &value)
 {
     // Quotes only where the field cut needs them, so that a plain value

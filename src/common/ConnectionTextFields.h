@@ -21,6 +21,8 @@ public:
     int count() const { return static_cast<int>(m_fields.size()); }
     // The field's value: quotes undone.
     QString value(int index) const;
+    // The field exactly as written, quotes included.
+    QString rawText(int index) const;
     // Replaces the field by `value`, in double quotes when it holds ";" or a quote.
     void setValue(int index, const QString &value);
     // Replaces the field by `text` exactly as given.

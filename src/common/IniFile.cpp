@@ -391,3 +391,71 @@ void IniFile::removeSection(const QString &section)
     const QStringView wanted = trimBlanks(section);
     std::erase_if(m_sections, [&](const Section &s) { return !s.isPreamble && sameName(s.name, wanted); });
 }
+
+void IniFile::replaceSectionEntries(const QString &section, const std::vector<std::pair<QString, QString>> &entries)
+{
+    for (const auto &[key, value] : entries)
+        checkStorable(section, key, value);
+    Section *s = findSection(section);
+    if (!s) {
+        Section created;
+        created.name = trimBlanks(section).toString();
+        created.headerText = QLatin1Char('[') + created.name + QLatin1Char(']');
+        m_sections.push_back(std::move(created));
+        s = &m_sections.back();
+    }
+
+    // Only the first header of the section is kept; a repeat later in the
+    // file would otherwise still hold old profiles.
+    const QString name = s->name;
+    const auto first = std::find_if(m_sections.begin(), m_sections.end(), [&](const Section &candidate) {
+        return !candidate.isPreamble && sameName(candidate.name, name);
+    });
+    m_sections.erase(std::remove_if(first + 1, m_sections.end(),
+                                    [&](const Section &candidate) {
+                                        return !candidate.isPreamble && sameName(candidate.name, name);
+                                    }),
+                     m_sections.end());
+    s = &*first;
+
+    std::vector<Line> leading;
+    std::vector<Line> trailing;
+    std::vector<Line> oldEntries;
+    bool seenEntry = false;
+    for (const Line &line : s->lines) {
+        if (!line.key.isEmpty()) {
+            seenEntry = true;
+            oldEntries.push_back(line);
+            trailing.clear();
+        } else if (!seenEntry) {
+            leading.push_back(line);
+        } else if (trimBlanks(line.text).isEmpty()) {
+            trailing.push_back(line);
+        } else {
+            trailing.clear();
+        }
+    }
+    // Blank lines in front of the first entry belong to the end, where they
+    // set the next section apart.
+    while (!seenEntry && !leading.empty() && trimBlanks(leading.back().text).isEmpty()) {
+        trailing.insert(trailing.begin(), leading.back());
+        leading.pop_back();
+    }
+
+    std::vector<Line> lines = leading;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const QString key = trimBlanks(entries[i].first).toString();
+        const QString &value = entries[i].second;
+        if (i < oldEntries.size() && oldEntries[i].key == key && oldEntries[i].value == value) {
+            lines.push_back(oldEntries[i]);
+            continue;
+        }
+        Line line;
+        line.key = key;
+        line.value = value;
+        line.text = key + QLatin1Char('=') + value;
+        lines.push_back(std::move(line));
+    }
+    lines.insert(lines.end(), trailing.begin(), trailing.end());
+    s->lines = std::move(lines);
+}

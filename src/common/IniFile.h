@@ -46,6 +46,13 @@ public:
     void setBoolValue(const QString &section, const QString &key, bool value);
     void removeKey(const QString &section, const QString &key);
     void removeSection(const QString &section);
+    // Replaces every entry of a section by `entries`, in their order, where
+    // the section stands (a missing section is added at the end). Comment
+    // lines in front of its first entry and blank lines at its end stay; a
+    // later repeat of the section header goes. An entry equal to the one
+    // at its place before keeps its line as written. Throws QuendraError,
+    // leaving the file unchanged, when a key or value cannot be stored.
+    void replaceSectionEntries(const QString &section, const std::vector<std::pair<QString, QString>> &entries);
 
     bool isUtf8() const { return m_utf8; }
 

@@ -38,4 +38,7 @@ struct TConnectionSettings {
     QString getDriverFunc;   // kept for the kind detection and display
     bool loginPrompt = false;
     ConnectionParams params;
+    // How long an open may wait for the server before it fails (every
+    // backend honours it; see ConnectTimeout.h).
+    int connectTimeoutSeconds = 15;
 };

@@ -11,6 +11,7 @@
 #include "db/DatabaseKind.h"
 #include "profiles/gui/TfmOpenDB_IB.h"
 #include "profiles/gui/TfmOpenDB_MySQL.h"
+#include "profiles/gui/TfmIniConfig.h"
 
 #include <QLineEdit>
 #include <QMenuBar>
@@ -53,6 +54,7 @@ private slots:
     void firmaMenuEntryOpensTheWindow();
     void buttonsFollowTheRulesOnceTheyHaveAnAction();
     void demoOpensFromTheFirstRecentEntry();
+    void toolsEntryOpensTheProfileEditorWithTheConnectTimeout();
 
 private:
     // Opens through the menu entry and its real dialog, typing `text`.
@@ -498,6 +500,34 @@ void TstGuiMainWindow::demoOpensFromTheFirstRecentEntry()
     QCOMPARE(script.readAllStandardOutput(), QByteArray());
 }
 
+void TstGuiMainWindow::toolsEntryOpensTheProfileEditorWithTheConnectTimeout()
+{
+    // The program ini's connect timeout reaches the program's connection and the editor.
+    m_window.reset();
+    QFile ini(m_settings.programIniPath);
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[Verbindung]\r\nConnectTimeout=7\r\n");
+    ini.close();
+    m_window = std::make_unique<TfmMain>(*m_data, m_settings);
+    m_window->show();
+    QCOMPARE(m_data->SQLConnection().settings().connectTimeoutSeconds, 7);
+
+    QVERIFY(m_window->miIniConfig->isEnabled());
+    QString title;
+    int timeout = 0;
+    GuiTestSupport::whenModal([&](QWidget *modal) {
+        auto *editor = qobject_cast<TfmIniConfig *>(modal);
+        if (!editor)
+            return false;
+        title = editor->windowTitle();
+        timeout = editor->connectTimeoutSeconds();
+        editor->reject();
+        return true;
+    });
+    m_window->miIniConfig->trigger();
+    QCOMPARE(title, QStringLiteral("Inidatei Konfiguration"));
+    QCOMPARE(timeout, 7);
+}
+
 QTEST_MAIN(TstGuiMainWindow)
 #include "tst_gui_mainwindow.moc"
-

@@ -14,6 +14,7 @@
 #include "common/UserName.h"
 #include "console/ConsoleSession.h"
 #include "console/ResultSetModel.h"
+#include "db/ConnectTimeout.h"
 #include "db/ConnectionSetup.h"
 #include "db/SqlConnection.h"
 #include "exchange/CustomDataAccess.h"
@@ -25,6 +26,7 @@
 #include "profiles/gui/TfmOpenDB_MySQL.h"
 #include "profiles/gui/TfmOpenDB_ORA.h"
 #include "profiles/gui/TfmOpenDatabase.h"
+#include "profiles/gui/TfmIniConfig.h"
 #include "ui/ShowMsg.h"
 
 #include <QAbstractButton>
@@ -174,9 +176,10 @@ void TfmMain::createMenus()
     QMenu *toolsMenu = menuBar()->addMenu(tr("Tools"));
     miIniConfig = toolsMenu->addAction(tr("Inidatei Konfiguration"));
     miFirmaUpdate = toolsMenu->addAction(tr("Firma in CSV-Dateien ändern"));
-    // The profile editor comes with its own window; until then its entry
-    // cannot be chosen.
-    miIniConfig->setEnabled(false);
+    connect(miIniConfig, &QAction::triggered, this, [this] {
+        TfmIniConfig window(m_dataModule.SQLConnection().settings().connectTimeoutSeconds, this);
+        window.exec();
+    });
     connect(miFirmaUpdate, &QAction::triggered, this, [this] {
         TfmFirmaUpdaten window(this);
         window.exec();
@@ -199,6 +202,9 @@ void TfmMain::readProgramIni()
     // An unreadable program ini leaves the design values and empty slots.
     if (ini.load())
         m_recentIniFiles.load(ini, m_settings.userName);
+    // Every open of the program waits this long for a server; preparing a
+    // profile keeps it.
+    m_dataModule.SQLConnection().settings().connectTimeoutSeconds = ConnectTimeout::Read(ini);
     UpdateRecentIniFiles();
     const WindowGeometry current{x(), y(), width(), height()};
     const WindowGeometry stored = WindowGeometry::read(ini, QLatin1String(kClassName), current);

@@ -1,12 +1,15 @@
 #include "db/firebird/FirebirdAttachment.h"
 
+#include "db/ConnectTimeout.h"
 #include "db/DbError.h"
+#include "db/firebird/FirebirdServerProbe.h"
 #include "db/firebird/FirebirdStatementHandle.h"
 #include "db/firebird/FirebirdStatus.h"
 
 #include <QCoreApplication>
 #include <QFile>
 
+#include <chrono>
 #include <vector>
 
 namespace {
@@ -63,14 +66,27 @@ FirebirdAttachment::FirebirdAttachment(const FirebirdApi &api, const FirebirdCon
     if (!options.password.isEmpty())
         appendEntry(dpb, char(isc_dpb_password), options.password.toUtf8(), QStringLiteral("Password"));
     appendEntry(dpb, char(isc_dpb_lc_ctype), m_codec.charsetName().toLatin1(), QStringLiteral("ServerCharSet"));
+    // Bounds the wait for a server that takes the connection but does not answer.
+    if (options.connectTimeoutSeconds > 0) {
+        const quint32 seconds = quint32(options.connectTimeoutSeconds);
+        const char value[4] = {char(seconds & 0xFF), char((seconds >> 8) & 0xFF), char((seconds >> 16) & 0xFF),
+                               char((seconds >> 24) & 0xFF)};
+        appendEntry(dpb, char(isc_dpb_connect_timeout), QByteArray(value, 4), QStringLiteral("ConnectTimeout"));
+    }
 
     const QByteArray name = QFile::encodeName(options.database.trimmed());
     FirebirdStatus status(m_api);
+    const auto started = std::chrono::steady_clock::now();
     m_api.attachDatabase(status.vector(), short(name.size() > 32767 ? 0 : name.size()), name.constData(),
                          &m_database, short(dpb.size()), dpb.constData());
     if (status.failed()) {
         m_database = 0;
-        throw status.error();
+        const DbError error = status.error();
+        // The embedded engine has no server to wait for; only a network name can run out of time.
+        if (options.connectTimeoutSeconds > 0 && !FirebirdServerOf(options.database).host.isEmpty())
+            throw DbError(ConnectTimeout::FailureText(error.message(), started, options.connectTimeoutSeconds),
+                          error.nativeCode(), error.sqlState());
+        throw error;
     }
     m_dialect = databaseDialect(m_api, &m_database);
     m_metadata = std::make_unique<FirebirdMetadata>(m_api, &m_database, m_dialect);

@@ -20,6 +20,7 @@ struct FirebirdConnectOptions {
     QString password;
     QString charset = QStringLiteral("NONE");
     FirebirdTransactionOptions transactions;
+    int connectTimeoutSeconds = 0;   // 0: the client's own (minutes)
 };
 
 // One attachment to a database and everything that lives on it: the

@@ -3,7 +3,10 @@
 #include "db/firebird/FirebirdApi.h"
 #include "db/firebird/FirebirdAttachment.h"
 #include "db/firebird/FirebirdConnection.h"
+#include "db/firebird/FirebirdServerProbe.h"
 #include "db/firebird/FirebirdTransactionOptions.h"
+
+#include <algorithm>
 
 std::unique_ptr<DriverConnection> FirebirdBackend::connect(const TConnectionSettings &settings)
 {
@@ -18,7 +21,10 @@ std::unique_ptr<DriverConnection> FirebirdBackend::connect(const TConnectionSett
     options.transactions = FirebirdTransactionOptions::fromParameters(
         params.value(QStringLiteral("Interbase TransIsolation")), params.value(QStringLiteral("WaitOnLocks")));
 
+    options.connectTimeoutSeconds = std::max(1, settings.connectTimeoutSeconds);
+
     const FirebirdApi &api = FirebirdApi::load(settings.vendorLib);
+    ProbeFirebirdServer(options.database, options.connectTimeoutSeconds);
     return std::make_unique<FirebirdConnection>(std::make_shared<FirebirdAttachment>(api, options));
 }
 

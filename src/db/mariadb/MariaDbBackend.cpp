@@ -1,5 +1,6 @@
 #include "db/mariadb/MariaDbBackend.h"
 
+#include "db/ConnectTimeout.h"
 #include "db/mariadb/MariaDbCanceller.h"
 #include "db/mariadb/MariaDbClient.h"
 #include "db/mariadb/MariaDbConnectParams.h"
@@ -7,12 +8,11 @@
 #include "db/mariadb/MariaDbSession.h"
 
 #include <QCoreApplication>
+#include <algorithm>
+#include <chrono>
 #include <mysql.h>
 
 namespace {
-
-// An unreachable host fails after this many seconds instead of the system's minutes.
-constexpr unsigned int ConnectTimeoutSeconds = 10;
 
 class MariaDbBackend : public DriverBackend
 {
@@ -54,7 +54,10 @@ std::unique_ptr<DriverConnection> MariaDbBackend::connect(const TConnectionSetti
     if (!mysql)
         throw DbError(QCoreApplication::translate("MariaDbBackend",
                                                   "Die Verbindung konnte nicht angelegt werden: zu wenig Speicher."));
-    const unsigned int timeout = ConnectTimeoutSeconds;
+    // An unreachable or silent server fails after the connect timeout
+    // (the TCP connect and the server's greeting) instead of the system's minutes.
+    const int timeoutSeconds = settings.connectTimeoutSeconds;
+    const unsigned int timeout = unsigned(std::max(1, timeoutSeconds));
     const unsigned int localInfile = 0;
     const my_bool reconnect = 0;
     api.setOption(mysql, MYSQL_SET_CHARSET_NAME, "utf8mb4");
@@ -71,6 +74,7 @@ std::unique_ptr<DriverConnection> MariaDbBackend::connect(const TConnectionSetti
     // FOUND_ROWS: an UPDATE that matches a row counts it even when no value
     // changes, which the write-back's "exactly one row" check relies on.
     const unsigned long flags = CLIENT_FOUND_ROWS | CLIENT_MULTI_RESULTS;
+    const auto started = std::chrono::steady_clock::now();
     if (!api.real_connect(mysql, orNull(host), orNull(user), orNull(password), orNull(database), params.port,
                           nullptr, flags)) {
         QString message = QString::fromUtf8(api.error(mysql));
@@ -79,7 +83,7 @@ std::unique_ptr<DriverConnection> MariaDbBackend::connect(const TConnectionSetti
         api.close(mysql);
         if (message.isEmpty())
             message = QCoreApplication::translate("MariaDbBackend", "Die Verbindung zum Server ist fehlgeschlagen.");
-        throw DbError(message, code, state);
+        throw DbError(ConnectTimeout::FailureText(message, started, int(timeout)), code, state);
     }
     auto session = std::make_shared<MariaDbSession>(api, mysql);
     // Every statement commits by itself unless a transaction is started.

@@ -1,5 +1,7 @@
 #include "db/odbc/OdbcBackend.h"
 
+#include "db/ConnectTimeout.h"
+
 #include "db/odbc/OdbcApi.h"
 #include "db/odbc/OdbcConnection.h"
 #include "db/odbc/OdbcConnectionString.h"
@@ -9,12 +11,11 @@
 #include "db/odbc/OdbcText.h"
 
 #include <QCoreApplication>
+#include <algorithm>
+#include <chrono>
 #include <sqlext.h>
 
 namespace {
-
-// An unreachable host fails after this many seconds instead of the system's minutes.
-constexpr SQLULEN LoginTimeoutSeconds = 10;
 
 class OdbcBackend : public DriverBackend
 {
@@ -71,14 +72,21 @@ std::unique_ptr<DriverConnection> OdbcBackend::connect(const TConnectionSettings
                                           reinterpret_cast<SQLPOINTER>(SQLULEN(SQL_OV_ODBC3)), 0));
     OdbcDiagnostics::check(api, SQL_HANDLE_ENV, handles.environment,
                            api.allocHandle(SQL_HANDLE_DBC, handles.environment, &handles.connection));
-    // Not every driver knows the timeout; it then waits as long as the system does.
-    api.setConnectAttr(handles.connection, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(LoginTimeoutSeconds), 0);
+    // An unreachable host fails after the connect timeout instead of the
+    // system's minutes. Not every driver knows the timeout; it then waits as
+    // long as the system does.
+    const int timeoutSeconds = std::max(1, settings.connectTimeoutSeconds);
+    api.setConnectAttr(handles.connection, SQL_ATTR_LOGIN_TIMEOUT,
+                       reinterpret_cast<SQLPOINTER>(SQLULEN(timeoutSeconds)), 0);
 
+    const auto started = std::chrono::steady_clock::now();
     const SQLRETURN rc = api.driverConnect(handles.connection, nullptr, OdbcText::wide(connectionText.text), SQL_NTS,
                                            nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
     if (!OdbcDiagnostics::succeeded(rc)) {
         const std::vector<OdbcDiagRecord> records = OdbcDiagnostics::records(api, SQL_HANDLE_DBC, handles.connection);
-        throw OdbcDriverCheck(api, handles.environment).connectError(connectionText, records, rc);
+        const DbError error = OdbcDriverCheck(api, handles.environment).connectError(connectionText, records, rc);
+        throw DbError(ConnectTimeout::FailureText(error.message(), started, timeoutSeconds), error.nativeCode(),
+                      error.sqlState());
     }
 
     auto session = std::make_shared<OdbcSession>(api, handles.environment, handles.connection);

@@ -1,0 +1,12 @@
+#include "profiles/ProfileEditorFields.h"
+
+#include "profiles/ProfileTypeName.h"
+
+const QString &ProfileEditorFields::activePassword() const
+{
+    if (activeType == ProfileTypeName::Oracle)
+        return oraPass;
+    if (activeType == ProfileTypeName::MicrosoftSql)
+        return msPass;
+    return ibPass;
+}
