@@ -5,7 +5,6 @@
 #include "common/Pbkdf2.h"
 #include "db/ConnectionDefaults.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -18,13 +17,6 @@ const QString StartupSection = QStringLiteral("Startup");
 // Derived keys are SHA-256 sized; more iterations than this would freeze the gate.
 constexpr int HashLength = 32;
 constexpr int MaxIterations = 10'000'000;
-
-QString runningExecutableFolder()
-{
-    if (QCoreApplication::instance())
-        return QCoreApplication::applicationDirPath();
-    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath();
-}
 
 QString noCheckValue(const QString &file)
 {
@@ -85,7 +77,7 @@ bool StartupPassword::matches(const QString &typed) const
 
 QString StartupDefaultsFile()
 {
-    return QDir(runningExecutableFolder()).filePath(ConnectionDefaultsFileName);
+    return ConnectionDefaultsPath(RunningExecutableFolder(), InstallLayout::built());
 }
 
 bool StartupGateEnabled(const QString &programIniFile)

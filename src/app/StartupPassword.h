@@ -4,7 +4,7 @@
 #include <QString>
 
 // The start-up password is a setting, not part of the program: the defaults
-// file "quendra-defaults.ini" beside the executable holds its check value,
+// file "quendra-defaults.ini" (see ConnectionDefaultsPath) holds its check value,
 // section [Startup]:
 //   PasswordSalt=<salt, hex>
 //   PasswordIterations=<iteration count>
@@ -30,8 +30,9 @@ private:
     QByteArray m_hash;
 };
 
-// The defaults file beside the running executable, and only there: a copy in
-// a parent folder must not be able to set the start-up password.
+// The defaults file of the running program, and only that one: the installed
+// data folder of an installed program, beside the executable otherwise. A
+// copy in a parent folder must not be able to set the start-up password.
 QString StartupDefaultsFile();
 
 // Whether the gate asks for the password: always, unless section [Common]

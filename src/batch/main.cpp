@@ -1,4 +1,5 @@
 #include "batch/BatchCommands.h"
+#include "batch/BatchHelp.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -7,34 +8,27 @@
 
 namespace {
 
-const char *const kOverview
-    = QT_TRANSLATE_NOOP("BatchMain",
-                        "Aufruf: quendra-batch BEFEHL [OPTIONEN]\n"
-                        "Befehle:\n"
-                        "  split [--json] DATEI             Skript in Anweisungen zerlegen\n"
-                        "  transform --kind oracle|interbase|mssql|mysql --server-version V\n"
-                        "            [--lob NAME=ORACLOB|ORABLOB]... DATEI\n"
-                        "                                   Anweisung für die Datenbankart umschreiben\n"
-                        "  firma --dir VERZEICHNIS --old FIRMA --new FIRMA [--yes]\n"
-                        "                                   Firma in den CSV-Dateien eines Verzeichnisses ändern\n"
-                        "Datenbankbefehle (VERBINDUNG: --kind ib|ora|ms|my --connect TEXT\n"
-                        "                  oder --profile INIDATEI [--name NAME]):\n"
-                        "  tables [--system] VERBINDUNG     Tabellen auflisten\n"
-                        "  count [TABELLE...] VERBINDUNG    Datensätze zählen (NAME;ANZAHL)\n"
-                        "  export --dir VERZEICHNIS [--header] TABELLE... VERBINDUNG\n"
-                        "                                   Tabellen als CSV exportieren\n"
-                        "  import --dir VERZEICHNIS TABELLE... VERBINDUNG\n"
-                        "                                   Tabellen aus CSV importieren\n"
-                        "  query --sql TEXT (--csv DATEI [--header] | --xml DATEI) VERBINDUNG\n"
-                        "                                   Abfrage als CSV oder XML exportieren\n"
-                        "  run [--continue] DATEI VERBINDUNG\n"
-                        "                                   Skript Anweisung für Anweisung ausführen\n"
-                        "  generators [--set WERT NAME...] VERBINDUNG\n"
-                        "                                   Generatoren auflisten (NAME;WERT) oder setzen\n");
-
-QString overview()
+// --help, --version and --man of the tool, and BEFEHL --help; answered from
+// the help table (BatchHelp.h). True when `args` asked for one of them.
+bool answerHelpRequest(const QStringList &args, BatchIo &io, int &rc)
 {
-    return QCoreApplication::translate("BatchMain", kOverview);
+    const QString first = args.value(0);
+    QString text;
+    if (first == QLatin1String("--help") || first == QLatin1String("-h"))
+        text = BatchOverviewText();
+    else if (first == QLatin1String("--version"))
+        text = BatchVersionText();
+    else if (first == QLatin1String("--man"))
+        text = BatchManPage();
+    else if (const BatchCommandHelp *command = FindBatchCommandHelp(first);
+             command && args.size() == 2 && (args.at(1) == QLatin1String("--help") || args.at(1) == QLatin1String("-h")))
+        text = BatchCommandHelpText(*command);
+    else
+        return false;
+    io.out << text;
+    io.out.flush();
+    rc = beOk;
+    return true;
 }
 
 } // namespace
@@ -58,7 +52,9 @@ int main(int argc, char *argv[])
 
     QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty())
-        return UsageError(io, QObject::tr("Kein Befehl angegeben."), overview());
+        return UsageError(io, QObject::tr("Kein Befehl angegeben."), BatchOverviewText());
+    if (int rc = beOk; answerHelpRequest(args, io, rc))
+        return rc;
 
     const std::map<QString, std::function<int(const QStringList &, BatchIo &)>> commands{
         {QStringLiteral("split"), RunSplitCommand},
@@ -71,11 +67,12 @@ int main(int argc, char *argv[])
         {QStringLiteral("query"), RunQueryCommand},
         {QStringLiteral("run"), RunRunCommand},
         {QStringLiteral("generators"), RunGeneratorsCommand},
+        {QStringLiteral("demo"), RunDemoCommand},
     };
     const QString name = args.takeFirst();
     const auto it = commands.find(name);
     if (it == commands.end())
-        return UsageError(io, QObject::tr("Unbekannter Befehl: %1").arg(name), overview());
+        return UsageError(io, QObject::tr("Unbekannter Befehl: %1").arg(name), BatchOverviewText());
 
     const int rc = it->second(args, io);
     out.flush();

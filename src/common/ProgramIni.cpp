@@ -48,12 +48,13 @@ QString ConfigHomePath()
     return QDir::cleanPath(homeFolder() + QStringLiteral("/.config"));
 }
 
-QString ProgramIniPath(const QString &executablePath, const FolderWritableCheck &writable)
+QString ProgramIniPath(const QString &executablePath, const FolderWritableCheck &writable,
+                       const InstallLayout &layout)
 {
     if (!executablePath.isEmpty()) {
         const QFileInfo executable(executablePath);
         const QString folder = executable.absolutePath();
-        if (QFileInfo(folder).isDir() && writable(folder))
+        if (!layout.isInstalled(folder) && QFileInfo(folder).isDir() && writable(folder))
             return QDir(folder).filePath(iniNameFor(executable.fileName()));
     }
     // The ini is written with a temporary file beside it, which needs the

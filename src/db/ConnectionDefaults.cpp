@@ -2,7 +2,6 @@
 
 #include "common/IniFile.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -10,47 +9,19 @@ namespace {
 
 const QString DefaultsSection = QStringLiteral("Defaults");
 
-// Parent folders looked at above the executable's own folder.
-constexpr int ParentLevels = 3;
-
-QString runningExecutableFolder()
-{
-    if (QCoreApplication::instance())
-        return QCoreApplication::applicationDirPath();
-    // Without an application object (tools and tests that make none).
-    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath();
-}
-
-QString sourceShareFolder()
-{
-#ifdef QUENDRA_SOURCE_SHARE
-    return QStringLiteral(QUENDRA_SOURCE_SHARE);
-#else
-    return QString();
-#endif
-}
-
-bool isDefaultsFile(const QString &folder)
-{
-    return QFileInfo(QDir(folder).filePath(ConnectionDefaultsFileName)).isFile();
-}
-
 } // namespace
 
-QString FindConnectionDefaultsFile(const QString &executableFolder, const QString &fallbackFolder)
+QString ConnectionDefaultsPath(const QString &executableFolder, const InstallLayout &layout)
 {
-    if (!executableFolder.isEmpty()) {
-        QDir folder(executableFolder);
-        for (int level = 0; level <= ParentLevels; ++level) {
-            if (isDefaultsFile(folder.absolutePath()))
-                return QDir::cleanPath(folder.absoluteFilePath(ConnectionDefaultsFileName));
-            if (!folder.cdUp())
-                break;
-        }
-    }
-    if (!fallbackFolder.isEmpty() && isDefaultsFile(fallbackFolder))
-        return QDir::cleanPath(QDir(fallbackFolder).absoluteFilePath(ConnectionDefaultsFileName));
-    return QString();
+    return QDir(layout.dataFolderFor(executableFolder)).filePath(ConnectionDefaultsFileName);
+}
+
+QString FindConnectionDefaultsFile(const QString &executableFolder, const InstallLayout &layout)
+{
+    if (executableFolder.isEmpty())
+        return QString();
+    const QString path = ConnectionDefaultsPath(executableFolder, layout);
+    return QFileInfo(path).isFile() ? path : QString();
 }
 
 ConnectionDefaults LoadConnectionDefaults(const QString &fileName)
@@ -70,5 +41,5 @@ ConnectionDefaults LoadConnectionDefaults(const QString &fileName)
 
 ConnectionDefaults InstalledConnectionDefaults()
 {
-    return LoadConnectionDefaults(FindConnectionDefaultsFile(runningExecutableFolder(), sourceShareFolder()));
+    return LoadConnectionDefaults(FindConnectionDefaultsFile(RunningExecutableFolder(), InstallLayout::built()));
 }

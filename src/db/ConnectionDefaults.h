@@ -1,11 +1,13 @@
 #pragma once
 
+#include "common/InstallLayout.h"
+
 #include <QString>
 
 // The default passwords of the database kinds. They are settings, not part
 // of the program: the defaults file "quendra-defaults.ini", section
-// [Defaults], keys InterbasePassword, OraclePassword and MySqlPassword,
-// installed beside the program. A missing file or key gives an empty default.
+// [Defaults], keys InterbasePassword, OraclePassword and MySqlPassword. A
+// missing file or key gives an empty default.
 struct ConnectionDefaults {
     QString interbasePassword;
     QString oraclePassword;
@@ -15,11 +17,15 @@ struct ConnectionDefaults {
 
 inline const QString ConnectionDefaultsFileName = QStringLiteral("quendra-defaults.ini");
 
-// Where the defaults file is: the executable's folder, then up to three of
-// its parent folders (a build tree keeps the programs in subfolders), then
-// `fallbackFolder` (the source tree's share/ in a build tree). Empty when
-// none of them holds the file.
-QString FindConnectionDefaultsFile(const QString &executableFolder, const QString &fallbackFolder);
+// Where the defaults file of a program whose executable lies in
+// `executableFolder` is: the installed data folder of `layout` for an
+// installed program, beside the executable otherwise (a build tree), and
+// nowhere else: no parent folder, no source tree. The path also when the
+// file is missing.
+QString ConnectionDefaultsPath(const QString &executableFolder, const InstallLayout &layout);
+
+// That path when the file is there, else empty.
+QString FindConnectionDefaultsFile(const QString &executableFolder, const InstallLayout &layout);
 
 // The values of one defaults file; all empty when it is missing or unreadable.
 ConnectionDefaults LoadConnectionDefaults(const QString &fileName);

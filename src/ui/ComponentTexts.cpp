@@ -1,5 +1,6 @@
 #include "ui/ComponentTexts.h"
 
+#include "common/InstallLayout.h"
 #include "ui/ComponentTextTranslator.h"
 
 #include <QCoreApplication>
@@ -10,14 +11,15 @@
 namespace {
 
 // Qt's German translation: from Qt's own translation folder (Debian's
-// qt6-translations-l10n), or from a "translations" folder beside the
-// program for an install that brings its own.
+// qt6-translations-l10n), or from the "translations" folder the install
+// brings (in the installed data folder, or beside the program).
 QTranslator *loadQtGerman(QObject *owner)
 {
     auto *translator = new QTranslator(owner);
     const QStringList folders = {
         QLibraryInfo::path(QLibraryInfo::TranslationsPath),
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("translations")),
+        QDir(InstallLayout::built().dataFolderFor(QCoreApplication::applicationDirPath()))
+            .filePath(QStringLiteral("translations")),
     };
     for (const QString &folder : folders) {
         if (translator->load(QStringLiteral("qtbase_de"), folder))

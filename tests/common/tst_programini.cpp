@@ -108,6 +108,8 @@ void TestProgramIni::inConfigHomeOtherwise_data()
     // Root writes into read-only folders; the injected check stands in for
     // an install the process may not write to, for every user.
     QTest::newRow("not writable for the process") << "refused";
+    // An installed program's folder is writable for root, yet never holds the ini.
+    QTest::newRow("installed, folder writable") << "installed";
     if (::geteuid() != 0)
         QTest::newRow("read-only folder") << "read-only";
 }
@@ -126,6 +128,10 @@ void TestProgramIni::inConfigHomeOtherwise()
         executable = file.fileName() + QStringLiteral("/quendra");
     } else if (kind == QLatin1String("refused")) {
         executable = m_dir.filePath(QStringLiteral("quendra"));
+    } else if (kind == QLatin1String("installed")) {
+        QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("usr/bin")));
+        executable = m_dir.filePath(QStringLiteral("usr/bin/quendra"));
+        QVERIFY(FolderIsWritable(m_dir.filePath(QStringLiteral("usr/bin"))));
     } else if (kind == QLatin1String("read-only")) {
         QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("nur-lesen")));
         readOnlyFolder = m_dir.filePath(QStringLiteral("nur-lesen"));
@@ -141,6 +147,9 @@ void TestProgramIni::inConfigHomeOtherwise()
               asked.append(folder);
               return false;
           })
+        : kind == QLatin1String("installed")
+        ? ProgramIniPath(executable, FolderIsWritable,
+                         InstallLayout{m_dir.filePath(QStringLiteral("usr/bin")), m_dir.filePath(QStringLiteral("usr/share/quendra"))})
         : ProgramIniPath(executable);
     if (!readOnlyFolder.isEmpty())
         QFile::setPermissions(readOnlyFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

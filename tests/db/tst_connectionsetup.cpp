@@ -99,6 +99,7 @@ private slots:
     void defaultsFileMissingOrIncomplete();
     void defaultsFileSearch_data();
     void defaultsFileSearch();
+    void defaultsFolderIsNoFile();
     void installedDefaultsAreFound();
 
     void dataModuleSettings();
@@ -458,37 +459,53 @@ void TstConnectionSetup::defaultsFileMissingOrIncomplete()
 
 void TstConnectionSetup::defaultsFileSearch_data()
 {
-    QTest::addColumn<QStringList>("filesAt");   // folders (below the temporary root) holding a defaults file
+    // Below a temporary root: an install in usr/ (bin/ links to usr/bin/, as
+    // on a merged /usr) and a build tree in build/.
+    QTest::addColumn<QString>("executableFolder");
+    QTest::addColumn<QStringList>("filesAt");   // folders holding a defaults file
     QTest::addColumn<QString>("expected");      // the folder of the file found; "-" for none
 
-    QTest::newRow("beside the program") << QStringList{"a/b/c/bin", "a/b/c", "fallback"} << "a/b/c/bin";
-    QTest::newRow("one level up") << QStringList{"a/b/c", "a"} << "a/b/c";
-    QTest::newRow("three levels up") << QStringList{"a", "fallback"} << "a";
-    QTest::newRow("four levels up is too far") << QStringList{"", "fallback"} << "fallback";
-    QTest::newRow("nowhere") << QStringList{} << "-";
+    const QStringList everywhere{"usr/bin", "usr/share/quendra", "build/src", "build", ""};
+    QTest::newRow("installed: the data folder") << "usr/bin" << everywhere << "usr/share/quendra";
+    QTest::newRow("installed through a link") << "bin" << everywhere << "usr/share/quendra";
+    QTest::newRow("installed: never beside the program") << "usr/bin" << QStringList{"usr/bin", "usr"} << "-";
+    QTest::newRow("build tree: beside the program") << "build/src" << everywhere << "build/src";
+    QTest::newRow("build tree: no parent folder, no data folder")
+        << "build/src" << QStringList{"build", "", "usr/share/quendra"} << "-";
+    QTest::newRow("nowhere") << "build/src" << QStringList{} << "-";
 }
 
 void TstConnectionSetup::defaultsFileSearch()
 {
+    QFETCH(QString, executableFolder);
     QFETCH(QStringList, filesAt);
     QFETCH(QString, expected);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     QDir root(dir.path());
-    QVERIFY(root.mkpath(QStringLiteral("a/b/c/bin")));
-    QVERIFY(root.mkpath(QStringLiteral("fallback")));
+    for (const char *folder : {"usr/bin", "usr/share/quendra", "build/src"})
+        QVERIFY(root.mkpath(QLatin1String(folder)));
+    QVERIFY(QFile::link(root.filePath(QStringLiteral("usr/bin")), root.filePath(QStringLiteral("bin"))));
     for (const QString &folder : filesAt) {
         QFile file(QDir(root.filePath(folder)).filePath(ConnectionDefaultsFileName));
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
-    // A folder of that name is no defaults file.
-    QVERIFY(root.mkpath(QStringLiteral("a/b/c/bin/sub/") + ConnectionDefaultsFileName));
+    const InstallLayout layout{root.filePath(QStringLiteral("usr/bin")), root.filePath(QStringLiteral("usr/share/quendra"))};
 
-    const QString found = FindConnectionDefaultsFile(root.filePath(QStringLiteral("a/b/c/bin")), root.filePath("fallback"));
+    const QString found = FindConnectionDefaultsFile(root.filePath(executableFolder), layout);
     if (expected == QLatin1String("-"))
         QCOMPARE(found, QString());
     else
         QCOMPARE(found, QDir::cleanPath(QDir(root.filePath(expected)).filePath(ConnectionDefaultsFileName)));
+}
+
+void TstConnectionSetup::defaultsFolderIsNoFile()
+{
+    // A folder of that name beside the program is no defaults file.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkpath(ConnectionDefaultsFileName));
+    QCOMPARE(FindConnectionDefaultsFile(dir.path(), InstallLayout{}), QString());
 }
 
 void TstConnectionSetup::installedDefaultsAreFound()

@@ -1,4 +1,5 @@
 #include "db/firebird/FirebirdApi.h"
+#include "db/firebird/FirebirdLockFolder.h"
 
 #include "db/BackendNames.h"
 #include "db/ClientLibrary.h"
@@ -51,6 +52,7 @@ const FirebirdApi &FirebirdApi::load(const QString &libraryName)
         // process-wide state (the embedded engine, its threads) that must
         // outlive every connection.
         auto api = std::make_unique<FirebirdApi>();
+        UseUsableFirebirdLockFolder();
         ClientLibrary::openAndResolve(name, [&api](const ClientLibrary &library) { api->resolveAll(library); });
         it = loaded.emplace(name, std::move(api)).first;
     }
