@@ -3,11 +3,11 @@
 #include <QIODevice>
 
 // Passes the bytes of a source device through unchanged and notes whether
-// ReadCsvField would drop any of them: outside quotes it skips NUL bytes and
-// LF bytes, which is harmless only for the LF right after a CR. A file with
-// LF-only line ends or stray NULs would come out of a field-by-field rewrite
-// with its lines run together, so a rewriter checks this before it swaps the
-// new content in.
+// a field-by-field rewrite would change any of them: outside quotes the
+// field reader skips NUL bytes, and the rewrite ends every line with CR LF,
+// which leaves only the LF right after a CR as it was. A file with LF-only
+// line ends or stray NULs would come out changed, so a rewriter checks this
+// before it swaps the new content in.
 class CsvByteLossDetector : public QIODevice
 {
 public:

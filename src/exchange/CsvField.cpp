@@ -81,11 +81,30 @@ bool isNumberWithLeadingZero(QStringView text)
     return true;
 }
 
+// The reason of a file's read error in German; Qt's own text is English.
+QString fileErrorText(QFileDevice::FileError error)
+{
+    switch (error) {
+    case QFileDevice::PermissionsError:
+        return QStringLiteral("keine Berechtigung");
+    case QFileDevice::ResourceError:
+        return QStringLiteral("zu wenig Speicher oder Systemmittel");
+    case QFileDevice::AbortError:
+        return QStringLiteral("abgebrochen");
+    case QFileDevice::TimeOutError:
+        return QStringLiteral("Zeitüberschreitung");
+    case QFileDevice::OpenError:
+        return QStringLiteral("nicht geöffnet");
+    default:
+        return QStringLiteral("Lesefehler");
+    }
+}
+
 QString readErrorText(const QIODevice &device)
 {
     if (const auto *file = qobject_cast<const QFileDevice *>(&device); file && !file->fileName().isEmpty()) {
         return QCoreApplication::translate("CsvField", "Die Datei \u201E%1\u201C konnte nicht gelesen werden: %2")
-            .arg(file->fileName(), device.errorString());
+            .arg(file->fileName(), fileErrorText(file->error()));
     }
     return QCoreApplication::translate("CsvField", "Die Daten konnten nicht gelesen werden: %1")
         .arg(device.errorString());
@@ -244,6 +263,7 @@ void ReadCsvField(CsvByteReader &stream, char separator, CsvFieldRead &result)
     field.resize(0);
     result.endOfLine = false;
     result.endOfFile = false;
+    result.openQuote = false;
 
     const auto sep = static_cast<unsigned char>(separator);
     bool inQuotes = false;
@@ -251,9 +271,18 @@ void ReadCsvField(CsvByteReader &stream, char separator, CsvFieldRead &result)
         if (stream.m_pos >= stream.m_len && !stream.refill()) {
             result.endOfLine = true;
             result.endOfFile = true;
+            result.openQuote = inQuotes;
             return;
         }
         const char *buf = stream.m_buffer.constData();
+        if (stream.m_skipLf) {
+            // The LF of a CR LF pair: the line already ended at the CR.
+            stream.m_skipLf = false;
+            if (buf[stream.m_pos] == '\n') {
+                ++stream.m_pos;
+                continue;
+            }
+        }
         const qsizetype begin = stream.m_pos;
         const qsizetype end = stream.m_len;
 
@@ -289,11 +318,16 @@ void ReadCsvField(CsvByteReader &stream, char separator, CsvFieldRead &result)
             field.append('"');
         } else if (c == '\r') {
             result.endOfLine = true;
+            stream.m_skipLf = true;
+            return;
+        } else if (c == '\n') {
+            // A line end of its own in files written with LF alone.
+            result.endOfLine = true;
             return;
         } else if (c == sep) {
             return;
-        } else if (c == '\n' || c == 0) {
-            // Skipped: the LF of a CR LF pair is consumed here, at the start of the next field.
+        } else if (c == 0) {
+            // Skipped.
         } else {
             field.append(static_cast<char>(c)); // another control byte, e.g. a tab
         }

@@ -38,15 +38,22 @@ private:
     qsizetype m_pos = 0;
     qsizetype m_len = 0;
     bool m_eof = false;
+    // The last field ended at a CR: an LF right after it belongs to that line end.
+    bool m_skipLf = false;
 };
 
 struct CsvFieldRead {
     QByteArray fieldText;   // the bytes of the field exactly as in the file, quotes included
     bool endOfLine = false;
     bool endOfFile = false;
+    // The file ended inside quotes: the field swallowed everything after its
+    // opening quote (only ever set together with endOfFile).
+    bool openQuote = false;
 };
 
-// Reads the next field of a byte stream.
+// Reads the next field of a byte stream. Outside quotes a field ends at the
+// separator or at a line end: CR LF, a lone LF or a lone CR. Inside quotes
+// CR and LF are part of the value.
 CsvFieldRead ReadCsvField(CsvByteReader &stream, char separator);
 
 // The same, filling `result` in place: its fieldText keeps its allocation

@@ -291,8 +291,16 @@ bool TCustomDataAccess::ExportTableToCSV(const QString &folder, const QString &t
     QString statement = QStringLiteral("select * from ") + ResolveTableName(m_connection, table);
     if (!orderBy.isEmpty())
         statement += QStringLiteral(" order by ") + orderBy;
-    if (!Open(statement))
-        return CountRecords(table) == 0;
+    if (!Open(statement)) {
+        if (CountRecords(table) != 0)
+            return false;
+        // No rows, no file; an older export of the table must not stay in
+        // its place, or importing the folder would bring its rows back.
+        const QFileInfo older(path);
+        if (older.isDir())
+            return false;
+        return !older.exists() || QFile::remove(path);
+    }
 
     QueryCloser closer(*this);
     TransferFile file(path);
@@ -352,8 +360,13 @@ void TCustomDataAccess::ImportTableFromCSV(const QString &folder, const QString 
     result = TImportResult();
     const QString path = TransferFilePath(folder, table, QStringLiteral(".csv"));
     QFile input(path);
-    if (!input.exists() || !input.open(QIODevice::ReadOnly))
+    if (!QFileInfo::exists(path))
         return;
+    // A folder of that name, or a file this user may not read.
+    if (QFileInfo(path).isDir() || !input.open(QIODevice::ReadOnly)) {
+        result.FileUnreadable = true;
+        return;
+    }
     CsvByteReader reader(input);
 
     const QString sqlTable = ResolveTableName(m_connection, table);
@@ -364,9 +377,11 @@ void TCustomDataAccess::ImportTableFromCSV(const QString &folder, const QString 
     // Header: the column names of the first line.
     QStringList header;
     CsvFieldRead field;
+    int firstRecordLine = 2;
     do {
         ReadCsvField(reader, ';', field);
         header.append(UnquoteCsvField(Windows1252::decode(field.fieldText)));
+        firstRecordLine += int(field.fieldText.count('\n'));
     } while (!field.endOfLine);
     if (header.size() == 1 && header.front().isEmpty() && field.endOfFile) {
         CloseQuery();
@@ -380,6 +395,7 @@ void TCustomDataAccess::ImportTableFromCSV(const QString &folder, const QString 
     std::vector<ImportColumn> columns;
     std::vector<int> headerColumns;
     QStringList lobParams;
+    QStringList notes;
     for (qsizetype i = 0; i < header.size(); ++i) {
         const int fieldIndex = Query.fieldIndex(header.at(i));
         if (fieldIndex < 0) {
@@ -390,6 +406,7 @@ void TCustomDataAccess::ImportTableFromCSV(const QString &folder, const QString 
                                        .arg(QDir::toNativeSeparators(path), header.at(i), table));
             }
             headerColumns.push_back(-1);
+            notes.append(tr("Spalte %1 gibt es in der Tabelle nicht; ihre Werte wurden übergangen.").arg(header.at(i)));
             continue;
         }
         ImportColumn column;
@@ -421,7 +438,8 @@ void TCustomDataAccess::ImportTableFromCSV(const QString &folder, const QString 
     const MemoBinding memoBinding = IsMySqlConnection(m_connection) ? MemoBinding::Text : MemoBinding::LargeObject;
     TableCsvImport import(Command, std::move(columns), std::move(headerColumns),
                           TransferFilePath(folder, table, QStringLiteral("_Error.csv")),
-                          TransferFilePath(folder, table, QStringLiteral(".Log")), memoBinding);
+                          TransferFilePath(folder, table, QStringLiteral(".Log")), memoBinding, firstRecordLine,
+                          std::move(notes));
     import.run(reader, result);
 }
 

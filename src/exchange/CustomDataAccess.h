@@ -4,6 +4,7 @@
 #include "db/SqlQuery.h"
 
 #include <QString>
+#include <QStringList>
 
 class SqlConnection;
 
@@ -13,6 +14,11 @@ struct TImportResult {
     qint32 OtherErrors = 0;
     qint32 DuplicateKeyErrors = 0;
     qint32 ForeignKeyErrors = 0;
+    // The file exists but could not be read: nothing was imported.
+    bool FileUnreadable = false;
+    // What the user must know beyond the counts (header columns the table
+    // lacks, a quote left open at the end of the file), also in the log file.
+    QStringList Notes;
 };
 
 // The program's small data-access object on the database connection: opens a
@@ -52,7 +58,13 @@ public:
     // path separator or ".." is refused with a QuendraError.
     void ExportQueryToCSV(const QString &fileName, int maxRows, const QString &separator, bool withHeader,
                           QString &errorText);
+    // An empty table writes no file and removes an older file of the table
+    // (false when that fails).
     bool ExportTableToCSV(const QString &folder, const QString &table, const QString &orderBy, bool withHeader);
+    // A missing file leaves the counts 0; a file that exists but cannot be
+    // read sets FileUnreadable. Older error and log files of the table are
+    // removed first; when new ones could not be written nothing is inserted
+    // and a QuendraError naming the file is thrown.
     void ImportTableFromCSV(const QString &folder, const QString &table, bool withHeader, TImportResult &result);
     void ExportQueryToXML(const QString &fileName, int maxRows, QString &errorText);
 

@@ -27,3 +27,13 @@ QString ImportLogLine(const QString &table, const TImportResult &result, qint64 
     return table.toUpper() + QLatin1String(": ") + QString::number(result.Imported) + QStringLiteral(" Sätze importiert ")
         + errorSummary(result) + QLatin1Char('(') + QString::number(seconds) + QLatin1String(" sek)");
 }
+
+QString ImportLogLineFileMissing(const QString &table)
+{
+    return table.toUpper() + QStringLiteral(": Datei nicht gefunden");
+}
+
+QString ImportLogLineFileUnreadable(const QString &table)
+{
+    return table.toUpper() + QStringLiteral(": Datei konnte nicht gelesen werden");
+}

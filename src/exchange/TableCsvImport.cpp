@@ -12,6 +12,9 @@
 #include "exchange/TransferFile.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <memory>
 
 namespace {
@@ -109,13 +112,16 @@ void BindImportValue(TParam &param, const ImportColumn &column, const QString &v
 }
 
 TableCsvImport::TableCsvImport(SqlQuery &command, std::vector<ImportColumn> columns, std::vector<int> headerColumns,
-                               QString errorFilePath, QString logFilePath, MemoBinding memoBinding)
+                               QString errorFilePath, QString logFilePath, MemoBinding memoBinding, int firstLine,
+                               QStringList notes)
     : m_command(command),
       m_columns(std::move(columns)),
       m_headerColumns(std::move(headerColumns)),
       m_errorFilePath(std::move(errorFilePath)),
       m_logFilePath(std::move(logFilePath)),
-      m_memoBinding(memoBinding)
+      m_memoBinding(memoBinding),
+      m_firstLine(firstLine),
+      m_notes(std::move(notes))
 {
     SqlParams &params = m_command.params();
     for (const ImportColumn &column : m_columns) {
@@ -131,32 +137,72 @@ TableCsvImport::TableCsvImport(SqlQuery &command, std::vector<ImportColumn> colu
 
 TableCsvImport::~TableCsvImport() = default;
 
+namespace {
+
+// Removes a file an earlier import left, so that its errors are not taken
+// for those of this one.
+void removeOlderFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return;
+    if (info.isDir() || !QFile::remove(path))
+        throw QuendraError(QCoreApplication::translate("TableCsvImport",
+                                                       "Die alte Datei „%1“ konnte nicht gelöscht werden; der Import "
+                                                       "wurde nicht begonnen.")
+                               .arg(QDir::toNativeSeparators(path)));
+}
+
+std::unique_ptr<TransferFile> openOutputFile(const QString &path)
+{
+    auto file = std::make_unique<TransferFile>(path);
+    if (!file->open())
+        throw QuendraError(QCoreApplication::translate("TableCsvImport",
+                                                       "Die Datei „%1“ kann nicht geschrieben werden; der Import wurde "
+                                                       "nicht begonnen.")
+                               .arg(QDir::toNativeSeparators(path)));
+    return file;
+}
+
+} // namespace
+
+void TableCsvImport::prepareOutputFiles()
+{
+    if (m_logFile)
+        return;
+    removeOlderFile(m_errorFilePath);
+    removeOlderFile(m_logFilePath);
+    // Both are written beside their place and renamed in at the end, so an
+    // unused one leaves nothing behind.
+    if (m_columns.size() >= 2)
+        m_errorFile = openOutputFile(m_errorFilePath);
+    m_logFile = openOutputFile(m_logFilePath);
+}
+
 void TableCsvImport::run(CsvByteReader &reader, TImportResult &result)
 {
     result = TImportResult();
+    prepareOutputFiles();
+    m_log = m_notes;
+    result.Notes = m_notes;
     try {
         readRecords(reader, result);
     } catch (...) {
         // The records refused so far stay in the error file; the log is not written.
-        if (m_errorFile)
+        if (m_errorHeaderWritten)
             m_errorFile->commit();
         throw;
     }
-    if (m_errorFile && !m_errorFile->commit())
+    if (m_errorHeaderWritten && !m_errorFile->commit())
         throw QuendraError(QCoreApplication::translate("TableCsvImport", "Die Fehlerdatei „%1“ konnte nicht geschrieben werden.")
                                .arg(m_errorFilePath));
     if (m_log.isEmpty())
         return;
-    TransferFile log(m_logFilePath);
-    bool written = log.open();
-    if (written) {
-        for (const QString &line : std::as_const(m_log)) {
-            log.appendText(loggable(line));
-            log.endLine();
-        }
-        written = log.commit();
+    for (const QString &line : std::as_const(m_log)) {
+        m_logFile->appendText(loggable(line));
+        m_logFile->endLine();
     }
-    if (!written)
+    if (!m_logFile->commit())
         throw QuendraError(QCoreApplication::translate("TableCsvImport", "Die Protokolldatei „%1“ konnte nicht geschrieben werden.")
                                .arg(m_logFilePath));
 }
@@ -166,14 +212,34 @@ void TableCsvImport::readRecords(CsvByteReader &reader, TImportResult &result)
     SqlParams &params = m_command.params();
     CsvFieldRead field;
     std::size_t position = 0;   // of the field in its line
+    int line = m_firstLine;     // of the file, where the current field begins
+    int recordLine = line;      // where the current record began
     // The values of the line, kept for the error file; its line is only
     // put together for a record that fails.
     std::vector<QString> lineValues;
     lineValues.reserve(m_columns.size());
     for (;;) {
         ReadCsvField(reader, ';', field);
+        if (position == 0)
+            recordLine = line;
+        line += int(field.fieldText.count('\n'));
         // After the last line break one more empty read ends the file; it is no record.
         const bool endOfFileRead = field.fieldText.isEmpty() && field.endOfFile && position == 0;
+        if (field.openQuote) {
+            // The quote swallowed every later line: the record is not inserted.
+            if (position < m_headerColumns.size() && m_headerColumns[position] >= 0)
+                lineValues.push_back(Windows1252::decode(field.fieldText));
+            const QString message = QCoreApplication::translate("TableCsvImport",
+                                                                "Zeile %1: Ein Anführungszeichen wird bis zum Dateiende "
+                                                                "nicht geschlossen; der Satz wurde nicht importiert.")
+                                        .arg(recordLine);
+            result.Notes.append(message);
+            ++result.OtherErrors;
+            countFailure(message);
+            writeErrorLine(lineValues);
+            params.clearValues();
+            return;
+        }
         const int column = !endOfFileRead && position < m_headerColumns.size() ? m_headerColumns[position] : -1;
         if (column >= 0) {
             const int paramIndex = m_paramIndex[std::size_t(column)];
@@ -198,10 +264,18 @@ void TableCsvImport::readRecords(CsvByteReader &reader, TImportResult &result)
             lineValues.clear();
             params.clearValues();
             position = 0;
+            if (!field.endOfFile)
+                ++line;
         }
         if (field.endOfFile)
             return;
     }
+}
+
+void TableCsvImport::countFailure(const QString &message)
+{
+    ++m_failures;
+    m_log.append(QStringLiteral("RecordNr: %1 - Error: %2").arg(m_failures).arg(message));
 }
 
 void TableCsvImport::execute(const std::vector<QString> &lineValues, TImportResult &result)
@@ -220,8 +294,7 @@ void TableCsvImport::execute(const std::vector<QString> &lineValues, TImportResu
             ++result.ForeignKeyErrors;
         else
             ++result.OtherErrors;
-        ++m_failures;
-        m_log.append(QStringLiteral("RecordNr: %1 - Error: %2").arg(m_failures).arg(error.message()));
+        countFailure(error.message());
     }
     writeErrorLine(lineValues);
 }
@@ -230,18 +303,15 @@ void TableCsvImport::writeErrorLine(const std::vector<QString> &lineValues)
 {
     // With a single column the error line would repeat the value alone; the
     // error file is kept for statements of two columns and more.
-    if (m_columns.size() < 2)
+    if (!m_errorFile)
         return;
-    if (!m_errorFile) {
-        m_errorFile = std::make_unique<TransferFile>(m_errorFilePath);
-        if (!m_errorFile->open())
-            throw QuendraError(QCoreApplication::translate("TableCsvImport", "Die Fehlerdatei „%1“ konnte nicht angelegt werden.")
-                                   .arg(m_errorFilePath));
+    if (!m_errorHeaderWritten) {
         QStringList header;
         for (const ImportColumn &column : m_columns)
             header.append(QuoteCsvField(column.name));
         m_errorFile->appendText(header.join(u';'));
         m_errorFile->endLine();
+        m_errorHeaderWritten = true;
     }
     QString errorLine;
     for (const QString &value : lineValues) {

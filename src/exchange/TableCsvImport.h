@@ -42,13 +42,22 @@ class TableCsvImport
 public:
     // `command` holds the prepared insert. `headerColumns` maps each header
     // position to its index in `columns`, or -1 when the column is dropped.
+    // `firstLine` is the line of the file where the records begin; `notes`
+    // open the log (and are handed on in the result).
     TableCsvImport(SqlQuery &command, std::vector<ImportColumn> columns, std::vector<int> headerColumns,
-                   QString errorFilePath, QString logFilePath, MemoBinding memoBinding);
+                   QString errorFilePath, QString logFilePath, MemoBinding memoBinding, int firstLine = 2,
+                   QStringList notes = {});
     ~TableCsvImport();
     TableCsvImport(const TableCsvImport &) = delete;
     TableCsvImport &operator=(const TableCsvImport &) = delete;
 
-    // Runs to the end of the file. A date of the fixed form that makes no
+    // Removes older error and log files of the table and makes sure that
+    // new ones can be written, before a record is inserted; throws a
+    // QuendraError naming the file otherwise. run() calls it first.
+    void prepareOutputFiles();
+
+    // Runs to the end of the file. A quote still open at the end of the file
+    // refuses the record that holds it. A date of the fixed form that makes no
     // valid date ends the import with a QuendraError: the records inserted
     // before stay, the error file keeps the records refused so far, and the
     // log is not written.
@@ -60,6 +69,7 @@ private:
     // are `lineValues`; a refused record goes to the error file.
     void execute(const std::vector<QString> &lineValues, TImportResult &result);
     void writeErrorLine(const std::vector<QString> &lineValues);
+    void countFailure(const QString &message);
 
     SqlQuery &m_command;
     std::vector<ImportColumn> m_columns;
@@ -70,5 +80,9 @@ private:
     MemoBinding m_memoBinding;
     QStringList m_log;
     std::unique_ptr<TransferFile> m_errorFile;
+    std::unique_ptr<TransferFile> m_logFile;
+    bool m_errorHeaderWritten = false;
+    int m_firstLine;
+    QStringList m_notes;
     int m_failures = 0;
 };

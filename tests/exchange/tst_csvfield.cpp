@@ -12,10 +12,11 @@ namespace {
 // One field as ReadCsvField reports it, in a form QCOMPARE can print.
 QString describe(const CsvFieldRead &r)
 {
-    return QStringLiteral("[%1]%2%3")
+    return QStringLiteral("[%1]%2%3%4")
         .arg(QString::fromLatin1(r.fieldText.toPercentEncoding(" ;\"")),
              r.endOfLine ? QStringLiteral(" EOL") : QString(),
-             r.endOfFile ? QStringLiteral(" EOF") : QString());
+             r.endOfFile ? QStringLiteral(" EOF") : QString(),
+             r.openQuote ? QStringLiteral(" OPEN") : QString());
 }
 
 // Reads fields until endOfFile. A reader that never reports the end would
@@ -232,15 +233,30 @@ void TestCsvField::readField_data()
     QTest::newRow("last field quoted, no break")
         << QByteArray("a;\"b c\"") << ';'
         << QStringList{"[a]", "[\"b c\"] EOL EOF"};
-    QTest::newRow("LF-only lines run together")
+    QTest::newRow("LF alone ends the line")
         << QByteArray("a;b\nc;d\n") << ';'
-        << QStringList{"[a]", "[bc]", "[d] EOL EOF"};
+        << QStringList{"[a]", "[b] EOL", "[c]", "[d] EOL", "[] EOL EOF"};
+    QTest::newRow("LF inside quotes stays in the value")
+        << QByteArray("\"x\ny\";z\nw") << ';'
+        << QStringList{"[\"x%0Ay\"]", "[z] EOL", "[w] EOL EOF"};
+    QTest::newRow("CR LF and LF mixed")
+        << QByteArray("a\r\nb\nc\r\n") << ';'
+        << QStringList{"[a] EOL", "[b] EOL", "[c] EOL", "[] EOL EOF"};
+    QTest::newRow("LF CR is two line ends")
+        << QByteArray("a\n\rb") << ';'
+        << QStringList{"[a] EOL", "[] EOL", "[b] EOL EOF"};
+    QTest::newRow("empty LF lines")
+        << QByteArray("\n\n") << ';'
+        << QStringList{"[] EOL", "[] EOL", "[] EOL EOF"};
     QTest::newRow("CR LF inside quotes")
         << QByteArray("\"x\r\ny\";z\r\n") << ';'
         << QStringList{"[\"x%0D%0Ay\"]", "[z] EOL", "[] EOL EOF"};
     QTest::newRow("unbalanced quote takes the rest")
         << QByteArray("a;\"bc;d\r\ne") << ';'
-        << QStringList{"[a]", "[\"bc;d%0D%0Ae] EOL EOF"};
+        << QStringList{"[a]", "[\"bc;d%0D%0Ae] EOL EOF OPEN"};
+    QTest::newRow("quote closed at the very end is not open")
+        << QByteArray("a;\"b\nc\"") << ';'
+        << QStringList{"[a]", "[\"b%0Ac\"] EOL EOF"};
     QTest::newRow("NUL outside quotes dropped")
         << QByteArray("a\0b;c", 5) << ';'
         << QStringList{"[ab]", "[c] EOL EOF"};
@@ -273,7 +289,7 @@ void TestCsvField::readField_data()
         << QStringList{"[a]", "[] EOL EOF"};
     QTest::newRow("LF right before the end")
         << QByteArray("a\n") << ';'
-        << QStringList{"[a] EOL EOF"};
+        << QStringList{"[a] EOL", "[] EOL EOF"};
 }
 
 void TestCsvField::readField()
@@ -302,12 +318,15 @@ void TestCsvField::readFieldWithTinyBuffers()
     QFETCH(qsizetype, bufferSize);
     const QByteArray q(1500, 'q');
     const QByteArray u(700, 'u');
-    const QByteArray bytes = "kurz;\"" + q + ";\r\n\";" + u + "\r\nende";
+    const QByteArray bytes = "kurz;\"" + q + ";\r\n\";" + u + "\r\nende\nx\r\n\r\ny";
     const QStringList expected{
         "[kurz]",
         "[\"" + QString::fromLatin1(q) + ";%0D%0A\"]",
         "[" + QString::fromLatin1(u) + "] EOL",
-        "[ende] EOL EOF"};
+        "[ende] EOL",
+        "[x] EOL",
+        "[] EOL",
+        "[y] EOL EOF"};
     QCOMPARE(readAll(bytes, ';', bufferSize), expected);
 }
 
@@ -345,9 +364,9 @@ void TestCsvField::readFixture_data()
     QTest::newRow("no final line break")
         << "no_final_break.csv"
         << QList<QStringList>{{"A", "B"}, {"1", "letzter; Wert"}};
-    QTest::newRow("LF-only file is one line")
+    QTest::newRow("LF-only file, one record a line")
         << "lf_only.csv"
-        << QList<QStringList>{{"A", "B1", "23", "4"}};
+        << QList<QStringList>{{"A", "B"}, {"1", "2"}, {"3", "4"}};
     QTest::newRow("empty file") << "empty.csv" << QList<QStringList>{};
 }
 

@@ -9,6 +9,7 @@ class TstImportLogLine : public QObject
 private slots:
     void line_data();
     void line();
+    void linesOfAFileNotImported();
 };
 
 void TstImportLogLine::line_data()
@@ -52,6 +53,13 @@ void TstImportLogLine::line()
     result.DuplicateKeyErrors = duplicate;
     result.ForeignKeyErrors = foreign;
     QCOMPARE(ImportLogLine(table, result, seconds), expected);
+}
+
+void TstImportLogLine::linesOfAFileNotImported()
+{
+    QCOMPARE(ImportLogLineFileMissing(QStringLiteral("Artikel")), QStringLiteral("ARTIKEL: Datei nicht gefunden"));
+    QCOMPARE(ImportLogLineFileUnreadable(QStringLiteral("Artikel")),
+             QStringLiteral("ARTIKEL: Datei konnte nicht gelesen werden"));
 }
 
 QTEST_GUILESS_MAIN(TstImportLogLine)
