@@ -1,5 +1,6 @@
 #include "batch/BatchCommands.h"
 #include "batch/BatchConnection.h"
+#include "batch/BatchTables.h"
 #include "db/Catalogue.h"
 #include "exchange/CustomDataAccess.h"
 
@@ -8,7 +9,8 @@
 // quendra-batch count [TABLE...] CONNECTION
 //
 // Prints "NAME;COUNT" for each named table, or for every table of the
-// database when none is named.
+// database when none is named. An error of one table is reported with its
+// name and the others are still counted; any error makes the exit status 1.
 
 int RunCountCommand(const QStringList &args, BatchIo &io)
 {
@@ -28,13 +30,27 @@ int RunCountCommand(const QStringList &args, BatchIo &io)
                                QStringList tables = arguments.positional;
                                if (tables.isEmpty())
                                    ListTableNames(&connection, tables, false);
+                               const BatchTables known(connection);
                                TCustomDataAccess access(&connection);
+                               int rc = beOk;
                                for (const QString &table : tables) {
-                                   const qint64 count = access.CountRecords(table);
-                                   io.out << table << ';' << count << '\n';
+                                   try {
+                                       if (!known.contains(table)) {
+                                           io.out.flush();
+                                           PrintError(io, BatchTables::unknownTableText(table));
+                                           rc = beFailed;
+                                           continue;
+                                       }
+                                       const qint64 count = access.CountRecords(table);
+                                       io.out << table << ';' << count << '\n';
+                                   } catch (const QuendraError &error) {
+                                       io.out.flush();
+                                       PrintError(io, QStringLiteral("%1: %2").arg(table, error.message()));
+                                       rc = beFailed;
+                                   }
                                    // A script sees every count that was made before an error.
                                    io.out.flush();
                                }
-                               return int(beOk);
+                               return rc;
                            });
 }

@@ -1,5 +1,6 @@
 #include "batch/BatchCommands.h"
 #include "batch/BatchConnection.h"
+#include "batch/BatchTables.h"
 #include "exchange/CustomDataAccess.h"
 
 #include <QCoreApplication>
@@ -9,8 +10,9 @@
 // quendra-batch export --dir DIR [--header] TABLE... CONNECTION
 //
 // Writes each table to DIR/NAME.csv (NAME in capitals) in the table file
-// format. Prints nothing on success; a table whose file could not be written
-// is reported and the others are still exported.
+// format; an empty table writes no file and removes an older one. Prints
+// nothing on success. An error of one table is reported with its name and
+// the others are still exported; any error makes the exit status 1.
 
 namespace {
 
@@ -35,15 +37,22 @@ int RunExportCommand(const QStringList &args, BatchIo &io)
                 throw QuendraError(
                     QCoreApplication::translate("ExportCommand", "Das Verzeichnis %1 gibt es nicht.").arg(folder));
             const QString folderWithSeparator = QDir(folder).path() + QLatin1Char('/');
+            const BatchTables tables(connection);
             TCustomDataAccess access(&connection);
             int rc = beOk;
             for (const QString &table : arguments.positional) {
                 const QString name = table.toUpper();
-                if (!access.ExportTableToCSV(folderWithSeparator, name, QString(), arguments.has(HeaderFlag))) {
-                    PrintError(
-                        io,
-                        QCoreApplication::translate("ExportCommand", "Die Datei %1.csv konnte nicht exportiert werden.")
-                            .arg(name));
+                try {
+                    if (!tables.contains(name)) {
+                        PrintError(io, BatchTables::unknownTableText(table));
+                        rc = beFailed;
+                    } else if (!access.ExportTableToCSV(folderWithSeparator, name, QString(), arguments.has(HeaderFlag))) {
+                        PrintError(io, QCoreApplication::translate("ExportCommand", "Die Datei %1.csv konnte nicht exportiert werden.").arg(name));
+                        rc = beFailed;
+                    }
+                } catch (const QuendraError &error) {
+                    // The server's text as it stands, behind the table it concerns.
+                    PrintError(io, QStringLiteral("%1: %2").arg(name, error.message()));
                     rc = beFailed;
                 }
             }

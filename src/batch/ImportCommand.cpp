@@ -1,5 +1,6 @@
 #include "batch/BatchCommands.h"
 #include "batch/BatchConnection.h"
+#include "batch/BatchTables.h"
 #include "exchange/CustomDataAccess.h"
 #include "exchange/ImportLogLine.h"
 
@@ -13,7 +14,10 @@
 // Imports each table from DIR/NAME.csv (NAME in capitals) and prints the
 // import log line of each table, as the table overview's import log shows it.
 // Refused records go to NAME_Error.csv and NAME.Log beside the file, as the
-// import writes them; they and a missing file make the exit status 1.
+// import writes them; what else the user must know (header columns the table
+// lacks, a quote left open) goes to standard error. Refused records, a
+// missing or unreadable file and any error make the exit status 1; an error
+// of one table is reported with its name and the next table is imported.
 
 namespace {
 
@@ -22,6 +26,47 @@ const QString DirOption = QStringLiteral("--dir");
 qint32 refusedRecords(const TImportResult &result)
 {
     return result.OtherErrors + result.DuplicateKeyErrors + result.ForeignKeyErrors;
+}
+
+// The outcome of one table; true when it went through without a fault.
+bool importTable(TCustomDataAccess &access, const QString &folderWithSeparator, const QString &name, BatchIo &io)
+{
+    const QString path = folderWithSeparator + name + QStringLiteral(".csv");
+    if (!QFileInfo::exists(path)) {
+        io.out << ImportLogLineFileMissing(name) << '\n';
+        io.out.flush();
+        return false;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    TImportResult result;
+    try {
+        access.ImportTableFromCSV(folderWithSeparator, name, true, result);
+    } catch (const QuendraError &) {
+        // Records inserted before the error stay: their count is told first.
+        if (result.Imported > 0 || refusedRecords(result) > 0) {
+            io.out << ImportLogLine(name, result, timer.elapsed() / 1000) << '\n';
+            io.out.flush();
+        }
+        throw;
+    }
+    if (result.FileUnreadable) {
+        io.out << ImportLogLineFileUnreadable(name) << '\n';
+        io.out.flush();
+        PrintError(io, QStringLiteral("%1: Die Datei %2 konnte nicht gelesen werden.").arg(name, QDir::toNativeSeparators(path)));
+        return false;
+    }
+    io.out << ImportLogLine(name, result, timer.elapsed() / 1000) << '\n';
+    io.out.flush();
+    for (const QString &note : std::as_const(result.Notes))
+        PrintError(io, QStringLiteral("%1: %2").arg(name, note));
+    if (refusedRecords(result) > 0) {
+        PrintError(io, QStringLiteral("%1: %2 Sätze wurden abgewiesen (siehe %1_Error.csv und %1.Log).")
+                           .arg(name)
+                           .arg(refusedRecords(result)));
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -39,32 +84,23 @@ int RunImportCommand(const QStringList &args, BatchIo &io)
         [&io](SqlConnection &connection, const BatchArguments &arguments) {
             const QString folder = arguments.value(DirOption);
             if (!QFileInfo(folder).isDir())
-                throw QuendraError(
-                    QCoreApplication::translate("ImportCommand", "Das Verzeichnis %1 gibt es nicht.").arg(folder));
-            const QDir dir(folder);
-            const QString folderWithSeparator = dir.path() + QLatin1Char('/');
+                throw QuendraError(QCoreApplication::translate("ImportCommand", "Das Verzeichnis %1 gibt es nicht.").arg(folder));
+            const QString folderWithSeparator = QDir(folder).path() + QLatin1Char('/');
+            const BatchTables tables(connection);
             TCustomDataAccess access(&connection);
             int rc = beOk;
             for (const QString &table : arguments.positional) {
                 const QString name = table.toUpper();
-                if (!QFileInfo(dir.filePath(name + QStringLiteral(".csv"))).isFile()) {
-                    io.out << name << ": Datei nicht gefunden\n";
-                    io.out.flush();
-                    rc = beFailed;
-                    continue;
-                }
-                QElapsedTimer timer;
-                timer.start();
-                TImportResult result;
-                access.ImportTableFromCSV(folderWithSeparator, name, true, result);
-                io.out << ImportLogLine(name, result, timer.elapsed() / 1000) << '\n';
-                io.out.flush();
-                if (refusedRecords(result) > 0) {
-                    PrintError(io,
-                               QCoreApplication::translate(
-                                   "ImportCommand", "%1: %2 Sätze wurden abgewiesen (siehe %1_Error.csv und %1.Log).")
-                                   .arg(name)
-                                   .arg(refusedRecords(result)));
+                try {
+                    if (!tables.contains(name)) {
+                        PrintError(io, BatchTables::unknownTableText(table));
+                        rc = beFailed;
+                    } else if (!importTable(access, folderWithSeparator, name, io)) {
+                        rc = beFailed;
+                    }
+                } catch (const QuendraError &error) {
+                    // The server's text as it stands, behind the table it concerns.
+                    PrintError(io, QStringLiteral("%1: %2").arg(name, error.message()));
                     rc = beFailed;
                 }
             }

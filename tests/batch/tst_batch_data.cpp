@@ -270,8 +270,9 @@ void TestBatchData::countOfAnUnknownTableFails()
     const BatchRun run = runBatch(QStringList{QStringLiteral("count"), QStringLiteral("ARTIKEL"),
                                               QStringLiteral("GIBTSNICHT"), QStringLiteral("LEER")} + connectArgs());
     QVERIFY2(run.exitCode == 1, describe(run));
-    QCOMPARE(run.out, QStringLiteral("ARTIKEL;2\n"));
-    QVERIFY2(run.err.contains(QStringLiteral("GIBTSNICHT")), describe(run));
+    // The tables after the unknown one are still counted.
+    QCOMPARE(run.out, QStringLiteral("ARTIKEL;2\nLEER;0\n"));
+    QCOMPARE(run.err, QStringLiteral("Die Tabelle GIBTSNICHT gibt es nicht.\n"));
 }
 
 // ---- export and import ------------------------------------------------------
@@ -373,11 +374,11 @@ void TestBatchData::importOfAMissingFileGoesOn()
     QVERIFY(writeBytes(QDir(folder).filePath(QStringLiteral("ORTE.csv")), "NR;NAME\r\n1;Bonn\r\n2;Kiel"));
 
     const BatchRun run = runBatch(QStringList{QStringLiteral("import"), QStringLiteral("--dir"), folder,
-                                              QStringLiteral("FEHLT"), QStringLiteral("ORTE")} + connectArgs());
+                                              QStringLiteral("ARTIKEL"), QStringLiteral("ORTE")} + connectArgs());
     QVERIFY2(run.exitCode == 1, describe(run));
     const QStringList lines = run.out.split(QLatin1Char('\n'));
     QCOMPARE(lines.size(), 3);
-    QCOMPARE(lines.at(0), QStringLiteral("FEHLT: Datei nicht gefunden"));
+    QCOMPARE(lines.at(0), QStringLiteral("ARTIKEL: Datei nicht gefunden"));
     QVERIFY2(QRegularExpression(QStringLiteral("^ORTE: 2 Sätze importiert \\(\\d+ sek\\)$")).match(lines.at(1)).hasMatch(),
              qPrintable(lines.at(1)));
     QCOMPARE(lines.at(2), QString());

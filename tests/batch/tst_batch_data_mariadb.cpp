@@ -27,6 +27,9 @@ private slots:
     void countFindsTablesInAnyCase_data();
     void countFindsTablesInAnyCase();
     void exportAndImportOfALowerCaseTable();
+    void tableArgumentsMustNameTables_data();
+    void tableArgumentsMustNameTables();
+    void exportOfAnEmptyLowerCaseTableRemovesTheOlderFile();
     void runReportsGroupedRecordCounts();
     void queryToCsv();
     void wrongPasswordFails();
@@ -140,6 +143,57 @@ void TestBatchDataMariaDb::exportAndImportOfALowerCaseTable()
                                          + connectArgs());
     QVERIFY2(reexported.exitCode == 0, describe(reexported));
     QCOMPARE(readBytes(again.filePath(QStringLiteral("ARTIKEL.csv"))), file);
+}
+
+void TestBatchDataMariaDb::tableArgumentsMustNameTables_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("table");
+
+    QTest::newRow("export with a filter") << "export" << "artikel where nr=1";
+    QTest::newRow("import with a filter") << "import" << "artikel where nr=1";
+    QTest::newRow("count with a filter") << "count" << "artikel where nr=1";
+    QTest::newRow("export of a name no table has") << "export" << "artikel2";
+}
+
+void TestBatchDataMariaDb::tableArgumentsMustNameTables()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, table);
+
+    const QDir folder(m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-')));
+    QVERIFY(folder.mkpath(QStringLiteral(".")));
+    // An import file named after the text, so that only the check can stop it.
+    QVERIFY(writeBytes(folder.filePath(table.toUpper() + QStringLiteral(".csv")), "nr;code\r\n9;neu\r\n"));
+    QStringList args{command};
+    if (command != QLatin1String("count"))
+        args << QStringLiteral("--dir") << folder.path();
+    // The next table still runs.
+    const BatchRun run = runBatch(args + QStringList{table, QStringLiteral("Lager")} + connectArgs());
+    QVERIFY2(run.exitCode == 1, describe(run));
+    QVERIFY2(run.err.contains(QStringLiteral("Die Tabelle %1 gibt es nicht.").arg(table)), describe(run));
+    QStringList expected{table.toUpper() + QStringLiteral(".csv")};
+    if (command == QLatin1String("export"))
+        expected << QStringLiteral("LAGER.csv");
+    expected.sort();
+    QCOMPARE(folder.entryList(QDir::Files, QDir::Name), expected);
+    if (command == QLatin1String("count"))
+        QCOMPARE(run.out, QStringLiteral("Lager;3\n"));
+    const BatchRun count = runBatch(QStringList{QStringLiteral("count"), QStringLiteral("artikel")} + connectArgs());
+    QCOMPARE(count.out, QStringLiteral("artikel;2\n"));
+}
+
+void TestBatchDataMariaDb::exportOfAnEmptyLowerCaseTableRemovesTheOlderFile()
+{
+    execute(m_database, {QStringLiteral("CREATE TABLE leere (a INT)")});
+    const QDir folder(m_dir.filePath(QStringLiteral("leer")));
+    QVERIFY(folder.mkpath(QStringLiteral(".")));
+    QVERIFY(writeBytes(folder.filePath(QStringLiteral("LEERE.csv")), "a\r\n1\r\n"));
+    const BatchRun run = runBatch(QStringList{QStringLiteral("export"), QStringLiteral("--dir"), folder.path(),
+                                              QStringLiteral("leere")} + connectArgs());
+    execute(m_database, {QStringLiteral("DROP TABLE leere")});
+    QVERIFY2(run.exitCode == 0, describe(run));
+    QVERIFY(folder.entryList(QDir::Files).isEmpty());
 }
 
 void TestBatchDataMariaDb::runReportsGroupedRecordCounts()

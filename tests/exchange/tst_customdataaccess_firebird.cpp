@@ -430,7 +430,12 @@ void TestCustomDataAccessFirebird::importEdgeCases()
         {4, QStringLiteral("Ende"), 7, QStringLiteral("-0.05"), wallClock(2000, 1, 1, 10, 11, 12)},   // no line break
     };
     QCOMPARE(rows, expected);
-    QCOMPARE(entriesOf(m_dir->path()), QStringList({QStringLiteral("EDGE.csv"), QStringLiteral("db")}));
+    // The header's column FEHLT is left out, and the log says so.
+    const QString note = QStringLiteral("Spalte FEHLT gibt es in der Tabelle nicht; ihre Werte wurden übergangen.");
+    QCOMPARE(result.Notes, QStringList{note});
+    QCOMPARE(Windows1252::decode(readBytes(folder() + QStringLiteral("EDGE.Log"))), note + QStringLiteral("\r\n"));
+    QCOMPARE(entriesOf(m_dir->path()),
+             QStringList({QStringLiteral("EDGE.Log"), QStringLiteral("EDGE.csv"), QStringLiteral("db")}));
     QVERIFY(m_access->IsEmpty());
 }
 

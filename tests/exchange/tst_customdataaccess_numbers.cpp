@@ -70,7 +70,7 @@ private:
 
 void TestCustomDataAccessNumbers::initTestCase()
 {
-    if (!mariaDbConfigured())
+    if (!MariaDbTestServer::configured())
         return;
     m_database = QStringLiteral("quendra_numbers_%1").arg(QCoreApplication::applicationPid());
     SqlConnection admin;

@@ -1,0 +1,184 @@
+#include "BatchDataSupport.h"
+#include "db/SqlConnection.h"
+#include "db/firebird/FirebirdBackend.h"
+#include "profiles/ConnectionProfile.h"
+#include "support/FirebirdTestFolder.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+// quendra-batch import, export and count where the input, the folder or the
+// table argument is wrong, on an embedded Firebird database: each case either
+// works or fails with a German message that names its table, exit status 1,
+// and the next table still runs. Files that cannot be read or written are
+// made with a folder in their place, which stops root as well.
+
+using namespace BatchDataSupport;
+
+using FileMap = QMap<QString, QByteArray>;   // name -> content; a content of "/" makes a folder
+
+class TestBatchTransferFaults : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void transferCases_data();
+    void transferCases();
+
+private:
+    QStringList connectArgs() const;
+    void execute(const QStringList &statements);
+
+    QTemporaryDir m_dir;
+    QString m_database;
+    int m_folderNumber = 0;
+};
+
+void TestBatchTransferFaults::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    QVERIFY(FirebirdTestFolder::useLockFolderIn(m_dir.path()));
+    m_database = m_dir.filePath(QStringLiteral("faults.fdb"));
+    CreateFirebirdDatabase(m_database, QStringLiteral("WIN1252"));
+    execute({QStringLiteral("create table T (NR integer not null primary key, NAME varchar(20))"),
+             QStringLiteral("create table LEER (A integer)"),
+             QStringLiteral("create table VOLL (A integer)"),
+             QStringLiteral("insert into VOLL values (7)")});
+}
+
+void TestBatchTransferFaults::init()
+{
+    execute({QStringLiteral("delete from T")});
+}
+
+QStringList TestBatchTransferFaults::connectArgs() const
+{
+    return {QStringLiteral("--kind"), QStringLiteral("ib"), QStringLiteral("--connect"), m_database};
+}
+
+void TestBatchTransferFaults::execute(const QStringList &statements)
+{
+    SqlConnection connection;
+    QVERIFY(PrepareConnection(connection, QStringLiteral(".ib"), m_database));
+    connection.open();
+    for (const QString &statement : statements)
+        connection.executeDirect(statement);
+    connection.close();
+}
+
+void TestBatchTransferFaults::transferCases_data()
+{
+    QTest::addColumn<FileMap>("before");        // files of the folder before the run
+    QTest::addColumn<QStringList>("args");      // command and tables; --dir and the connection are added
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");           // a pattern standard output must match whole
+    QTest::addColumn<QStringList>("err");       // texts standard error must hold (empty: no output)
+    QTest::addColumn<QStringList>("after");     // the folder's entries afterwards
+    QTest::addColumn<int>("rowsOfT");
+
+    const QStringList import{QStringLiteral("import")};
+    const QStringList exportCommand{QStringLiteral("export"), QStringLiteral("--header")};
+    const QString tLine = QStringLiteral("T: %1 Sätze importiert %2\\(\\d+ sek\\)\n");
+
+    QTest::newRow("LF line ends")
+        << FileMap{{QStringLiteral("T.csv"), "NR;NAME\n1;a\n2;b\n3;c\n"}} << import + QStringList{QStringLiteral("T")} << 0
+        << tLine.arg(3).arg(QString()) << QStringList{} << QStringList{QStringLiteral("T.csv")} << 3;
+    QTest::newRow("file that cannot be read")
+        << FileMap{{QStringLiteral("T.csv"), "/"}} << import + QStringList{QStringLiteral("T")} << 1
+        << QStringLiteral("T: Datei konnte nicht gelesen werden\n")
+        << QStringList{QStringLiteral("T: Die Datei "), QStringLiteral("T.csv konnte nicht gelesen werden.")}
+        << QStringList{QStringLiteral("T.csv")} << 0;
+    QTest::newRow("quote open to the end")
+        << FileMap{{QStringLiteral("T.csv"), "NR;NAME\r\n1;a\r\n2;\"b\r\n3;c\r\n"}} << import + QStringList{QStringLiteral("T")}
+        << 1 << tLine.arg(1).arg(QStringLiteral("\\[UE 1\\] "))
+        << QStringList{QStringLiteral("T: Zeile 3: Ein Anführungszeichen wird bis zum Dateiende nicht geschlossen"),
+                       QStringLiteral("T: 1 Sätze wurden abgewiesen")}
+        << QStringList{QStringLiteral("T.Log"), QStringLiteral("T.csv"), QStringLiteral("T_Error.csv")} << 1;
+    QTest::newRow("error file cannot be written")
+        << FileMap{{QStringLiteral("T.csv"), "NR;NAME\r\n1;a\r\n1;b\r\n"}, {QStringLiteral("T_Error.csv"), "/"}}
+        << import + QStringList{QStringLiteral("T")} << 1 << QString()
+        << QStringList{QStringLiteral("T: Die alte Datei"), QStringLiteral("T_Error.csv"), QStringLiteral("nicht begonnen")}
+        << QStringList{QStringLiteral("T.csv"), QStringLiteral("T_Error.csv")} << 0;
+    QTest::newRow("older error files removed")
+        << FileMap{{QStringLiteral("T.csv"), "NR;NAME\r\n1;a\r\n"}, {QStringLiteral("T_Error.csv"), "alt"},
+                   {QStringLiteral("T.Log"), "alt"}}
+        << import + QStringList{QStringLiteral("T")} << 0 << tLine.arg(1).arg(QString()) << QStringList{}
+        << QStringList{QStringLiteral("T.csv")} << 1;
+    QTest::newRow("column the table lacks")
+        << FileMap{{QStringLiteral("T.csv"), "NR;XX;NAME\r\n1;weg;a\r\n"}} << import + QStringList{QStringLiteral("T")} << 0
+        << tLine.arg(1).arg(QString())
+        << QStringList{QStringLiteral("T: Spalte XX gibt es in der Tabelle nicht; ihre Werte wurden übergangen.")}
+        << QStringList{QStringLiteral("T.Log"), QStringLiteral("T.csv")} << 1;
+    QTest::newRow("import goes on after an unknown table")
+        << FileMap{{QStringLiteral("T.csv"), "NR;NAME\r\n1;a\r\n"}}
+        << import + QStringList{QStringLiteral("GIBTSNICHT"), QStringLiteral("T")} << 1 << tLine.arg(1).arg(QString())
+        << QStringList{QStringLiteral("Die Tabelle GIBTSNICHT gibt es nicht.")} << QStringList{QStringLiteral("T.csv")} << 1;
+    QTest::newRow("import of a filter text")
+        << FileMap{{QStringLiteral("T WHERE NR=7.csv"), "NR;NAME\r\n1;a\r\n"}}
+        << import + QStringList{QStringLiteral("t where nr=7")} << 1 << QString()
+        << QStringList{QStringLiteral("Die Tabelle t where nr=7 gibt es nicht.")}
+        << QStringList{QStringLiteral("T WHERE NR=7.csv")} << 0;
+    QTest::newRow("export of a filter text")
+        << FileMap{} << exportCommand + QStringList{QStringLiteral("VOLL where A=7")} << 1 << QString()
+        << QStringList{QStringLiteral("Die Tabelle VOLL where A=7 gibt es nicht.")} << QStringList{} << 0;
+    QTest::newRow("export goes on after an unknown table")
+        << FileMap{} << exportCommand + QStringList{QStringLiteral("GIBTSNICHT"), QStringLiteral("voll")} << 1 << QString()
+        << QStringList{QStringLiteral("Die Tabelle GIBTSNICHT gibt es nicht.")} << QStringList{QStringLiteral("VOLL.csv")} << 0;
+    QTest::newRow("export of an empty table removes the older file")
+        << FileMap{{QStringLiteral("LEER.csv"), "A\r\n1\r\n"}} << exportCommand + QStringList{QStringLiteral("LEER")} << 0
+        << QString() << QStringList{} << QStringList{} << 0;
+    QTest::newRow("export names the table whose file it cannot replace")
+        << FileMap{{QStringLiteral("LEER.csv"), "/"}} << exportCommand + QStringList{QStringLiteral("LEER"), QStringLiteral("VOLL")}
+        << 1 << QString() << QStringList{QStringLiteral("Die Datei LEER.csv konnte nicht exportiert werden.")}
+        << QStringList{QStringLiteral("LEER.csv"), QStringLiteral("VOLL.csv")} << 0;
+    QTest::newRow("count goes on after an unknown table")
+        << FileMap{} << QStringList{QStringLiteral("count"), QStringLiteral("GIBTSNICHT"), QStringLiteral("VOLL")} << 1
+        << QStringLiteral("VOLL;1\n") << QStringList{QStringLiteral("Die Tabelle GIBTSNICHT gibt es nicht.")} << QStringList{}
+        << 0;
+    QTest::newRow("count of a filter text")
+        << FileMap{} << QStringList{QStringLiteral("count"), QStringLiteral("VOLL where A=8")} << 1 << QString()
+        << QStringList{QStringLiteral("Die Tabelle VOLL where A=8 gibt es nicht.")} << QStringList{} << 0;
+}
+
+void TestBatchTransferFaults::transferCases()
+{
+    QFETCH(FileMap, before);
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QStringList, err);
+    QFETCH(QStringList, after);
+    QFETCH(int, rowsOfT);
+
+    const QString folder = m_dir.filePath(QStringLiteral("ordner%1").arg(++m_folderNumber));
+    QVERIFY(QDir().mkpath(folder));
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (it.value() == "/")
+            QVERIFY(QDir(folder).mkpath(it.key() + QStringLiteral("/inhalt")));
+        else
+            QVERIFY(writeBytes(QDir(folder).filePath(it.key()), it.value()));
+    }
+
+    QStringList command{args.front()};
+    if (command.front() != QLatin1String("count"))
+        command << QStringLiteral("--dir") << folder;
+    const BatchRun run = runBatch(command + args.mid(1) + connectArgs());
+    QVERIFY2(run.exitCode == exitCode, describe(run));
+    QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(out)).match(run.out).hasMatch(), describe(run));
+    if (err.isEmpty())
+        QVERIFY2(run.err.isEmpty(), describe(run));
+    for (const QString &text : std::as_const(err))
+        QVERIFY2(run.err.contains(text), describe(run));
+    QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name), after);
+
+    const BatchRun count = runBatch(QStringList{QStringLiteral("count"), QStringLiteral("T")} + connectArgs());
+    QCOMPARE(count.out, QStringLiteral("T;%1\n").arg(rowsOfT));
+}
+
+QTEST_GUILESS_MAIN(TestBatchTransferFaults)
+#include "tst_batch_transfer_faults.moc"
