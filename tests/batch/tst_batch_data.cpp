@@ -203,7 +203,7 @@ void TestBatchData::overviewListsTheDataCommands()
     const BatchRun run = runBatch({QStringLiteral("gibtsnicht")});
     QCOMPARE(run.exitCode, 2);
     for (const char *command : {"tables", "count", "export", "import", "query", "run"})
-        QVERIFY2(run.err.contains(QStringLiteral("\n  %1 ").arg(QLatin1String(command))), command);
+        QVERIFY2(run.err.contains(QStringLiteral("\n  quendra-batch %1 ").arg(QLatin1String(command))), command);
 }
 
 void TestBatchData::unreachableDatabaseFails()
