@@ -89,13 +89,13 @@ void TestConsoleSession::initTestCase_data()
 void TestConsoleSession::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    QVERIFY(useFirebirdLockFolderIn(m_dir.path()));
+    QVERIFY(FirebirdTestFolder::useLockFolderIn(m_dir.path()));
 }
 
 void TestConsoleSession::init()
 {
     QFETCH_GLOBAL(Backend, backend);
-    if (backend == Backend::MariaDb && !mariaDbConfigured())
+    if (backend == Backend::MariaDb && !MariaDbTestServer::configured())
         QSKIP("Kein MariaDB-Testserver (QUENDRA_TEST_MYSQL_* nicht gesetzt).");
     m_db = std::make_unique<TestDatabase>(backend, m_dir.path(), ++m_number);
     m_connection = m_db->connect();
