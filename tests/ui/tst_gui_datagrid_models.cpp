@@ -53,8 +53,8 @@ void TestDataGridModels::compareCellValues_data()
     QTest::newRow("text ignores case") << QVariant("apfel") << QVariant("Birne") << -1;
     QTest::newRow("same text different case has an order") << QVariant("Abc") << QVariant("abc") << -1;
     QTest::newRow("dates by time") << QVariant(QDate(2024, 1, 2)) << QVariant(QDate(2023, 12, 31)) << 1;
-    // Only plain decimal forms are numbers; numbers come before texts.
-    QTest::newRow("thousands form stays text") << QVariant("1,000") << QVariant("2") << 1;
+    // Numbers in the display locale's form (German here) are numbers; numbers come before texts.
+    QTest::newRow("decimal comma is a number") << QVariant("1,000") << QVariant("2") << -1;
     QTest::newRow("exponent stays text") << QVariant("1e5") << QVariant("2") << 1;
     QTest::newRow("number before text") << QVariant("99") << QVariant("a") << -1;
     QTest::newRow("same number in other forms") << QVariant("007") << QVariant("7") << -1;

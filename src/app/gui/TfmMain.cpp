@@ -95,22 +95,22 @@ TfmMain::TfmMain(TdmDaten &dataModule, const TfmMainSettings &settings, QWidget 
     createConsole();
 }
 
+void TfmMain::runConsoleAction(void (MainSqlTab::*action)())
+{
+    (tsSQL->*action)();
+    UpdateEnabling();
+}
+
 void TfmMain::createConsole()
 {
     m_console = new ConsoleSession(m_dataModule.SQLConnection(), *m_tableAccess, this);
     tsSQL->attachSession(m_console, statusBar());
     // Every console action may open or close the result: the buttons follow.
-    const auto consoleAction = [this](void (MainSqlTab::*action)()) {
-        return [this, action] {
-            (tsSQL->*action)();
-            UpdateEnabling();
-        };
-    };
-    SetButtonAction(tsSQL->sbSQLRun, consoleAction(&MainSqlTab::sbSQLRunClick));
-    SetButtonAction(tsSQL->sbSQLCount, consoleAction(&MainSqlTab::sbSQLCountClick));
-    SetButtonAction(tsSQL->sbSqlPrint, consoleAction(&MainSqlTab::sbSqlPrintClick));
-    SetButtonAction(tsSQL->sbSQLExportCSV, consoleAction(&MainSqlTab::sbSQLExportCSVClick));
-    SetButtonAction(tsSQL->sbSQLExportXML, consoleAction(&MainSqlTab::sbSQLExportXMLClick));
+    SetButtonAction(tsSQL->sbSQLRun, [this] { runConsoleAction(&MainSqlTab::sbSQLRunClick); });
+    SetButtonAction(tsSQL->sbSQLCount, [this] { runConsoleAction(&MainSqlTab::sbSQLCountClick); });
+    SetButtonAction(tsSQL->sbSqlPrint, [this] { runConsoleAction(&MainSqlTab::sbSqlPrintClick); });
+    SetButtonAction(tsSQL->sbSQLExportCSV, [this] { runConsoleAction(&MainSqlTab::sbSQLExportCSVClick); });
+    SetButtonAction(tsSQL->sbSQLExportXML, [this] { runConsoleAction(&MainSqlTab::sbSQLExportXMLClick); });
     // Deleting or adding rows in the grid can change whether there is a result to count.
     const auto follow = [this] { UpdateEnabling(); };
     connect(&m_console->result(), &QAbstractItemModel::rowsRemoved, this, follow);
