@@ -5,6 +5,8 @@
 
 #include "support/TestFiles.h"
 
+#include "support/BatchEnvironment.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -20,6 +22,7 @@ struct BatchRun {
 inline BatchRun runBatch(const QStringList &args)
 {
     QProcess process;
+    BatchEnvironment::prepare(process);
     process.start(QStringLiteral(QUENDRA_BATCH_EXE), args);
     BatchRun run;
     if (!process.waitForStarted() || !process.waitForFinished(-1))

@@ -3,6 +3,8 @@
 // Runs quendra-batch in a working folder of the test's choice, for the tests
 // of the help and of the demo command.
 
+#include "support/BatchEnvironment.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -25,6 +27,7 @@ inline Result run(const QStringList &args, const QString &workingFolder = QStrin
     QProcess process;
     if (!workingFolder.isEmpty())
         process.setWorkingDirectory(workingFolder);
+    BatchEnvironment::prepare(process);
     process.start(QStringLiteral(QUENDRA_BATCH_EXE), args);
     Result result;
     if (!process.waitForStarted() || !process.waitForFinished(-1))
