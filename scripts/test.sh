@@ -9,6 +9,10 @@ build="$top/build/test"
 "$top/scripts/install-deps.sh"
 # The "ci" preset of CMakePresets.json: Debug, QUENDRA_SANITIZE=ON,
 # QUENDRA_WERROR=ON, everything (tests and benchmarks) into build/test.
+# Line tables only (-g1): the sanitizers' reports keep file and line, and
+# the build of a fresh clone is a fifth faster than with full debug
+# information. No ccache: this build is made once on a clean machine, where
+# every lookup misses and only costs time; `dev` uses it.
 cd "$top"
 cmake --preset ci
 cmake --build --preset ci -j "$(nproc)"
