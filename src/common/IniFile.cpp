@@ -232,6 +232,18 @@ const IniFile::Section *IniFile::findSection(const QString &name) const
     return const_cast<IniFile *>(this)->findSection(name);
 }
 
+// A section written for the first time goes to the end of the file.
+IniFile::Section *IniFile::findOrAppendSection(const QString &name)
+{
+    if (Section *found = findSection(name))
+        return found;
+    Section created;
+    created.name = trimBlanks(name).toString();
+    created.headerText = QLatin1Char('[') + created.name + QLatin1Char(']');
+    m_sections.push_back(std::move(created));
+    return &m_sections.back();
+}
+
 const IniFile::Line *IniFile::findEntry(const QString &section, const QString &key) const
 {
     const Section *s = findSection(section);
@@ -332,14 +344,7 @@ void IniFile::setValue(const QString &section, const QString &key, const QString
     checkStorable(section, key, value);
     const QString trimmedKey = trimBlanks(key).toString();
 
-    Section *s = findSection(section);
-    if (!s) {
-        Section created;
-        created.name = trimBlanks(section).toString();
-        created.headerText = QLatin1Char('[') + created.name + QLatin1Char(']');
-        m_sections.push_back(std::move(created));
-        s = &m_sections.back();
-    }
+    Section *s = findOrAppendSection(section);
 
     for (Line &line : s->lines) {
         if (!line.key.isEmpty() && sameName(line.key, trimmedKey)) {
@@ -396,14 +401,7 @@ void IniFile::replaceSectionEntries(const QString &section, const std::vector<st
 {
     for (const auto &[key, value] : entries)
         checkStorable(section, key, value);
-    Section *s = findSection(section);
-    if (!s) {
-        Section created;
-        created.name = trimBlanks(section).toString();
-        created.headerText = QLatin1Char('[') + created.name + QLatin1Char(']');
-        m_sections.push_back(std::move(created));
-        s = &m_sections.back();
-    }
+    Section *s = findOrAppendSection(section);
 
     // Only the first header of the section is kept; a repeat later in the
     // file would otherwise still hold old profiles.

@@ -71,6 +71,7 @@ private:
 
     Section *findSection(const QString &name);
     const Section *findSection(const QString &name) const;
+    Section *findOrAppendSection(const QString &name);
     const Line *findEntry(const QString &section, const QString &key) const;
     void parse(const QString &text);
     QString compose() const;

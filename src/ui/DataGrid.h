@@ -218,6 +218,7 @@ private:
     void showError(const QString &text);
     bool confirm(const QString &question);
     bool modelAllowsEditing() const;
+    bool insertModelRowAt(int row);
     QModelIndex toModel(const QModelIndex &viewIndex) const;
     QModelIndex fromModel(const QModelIndex &modelIndex) const;
     QModelIndex toFilter(const QModelIndex &viewIndex) const;

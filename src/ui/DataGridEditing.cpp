@@ -273,14 +273,7 @@ bool DataGrid::insertRow()
         return false;
     postRow();
     const QModelIndex current = currentModelIndex();
-    const int row = current.isValid() ? current.row() : 0;
-    if (!modelAllowsEditing() || !m_model->insertRows(row, 1)) {
-        showError(notEditableText());
-        return false;
-    }
-    setCurrentModelRow(row);
-    activeView()->setFocus();
-    return true;
+    return insertModelRowAt(current.isValid() ? current.row() : 0);
 }
 
 bool DataGrid::appendRow()
@@ -290,7 +283,12 @@ bool DataGrid::appendRow()
     postRow();
     // A new row below the last one: the last one must be there first.
     fetchAllForOperation();
-    const int row = m_model->rowCount();
+    return insertModelRowAt(m_model->rowCount());
+}
+
+// Inserts an empty model row at `row` and puts the cursor on it.
+bool DataGrid::insertModelRowAt(int row)
+{
     if (!modelAllowsEditing() || !m_model->insertRows(row, 1)) {
         showError(notEditableText());
         return false;

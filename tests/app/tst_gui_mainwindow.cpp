@@ -251,8 +251,7 @@ void TstGuiMainWindow::closeEmptiesTheLists()
 
 void TstGuiMainWindow::perKindOpenOfMariaDb()
 {
-    if (!GuiTestSupport::mariaDbConfigured())
-        QSKIP("Kein MariaDB-Testserver (QUENDRA_TEST_MYSQL_*)");
+    QUENDRA_SKIP_WITHOUT_MARIADB();
     const QString connectionText = GuiTestSupport::mariaDbConnectionText();
     {
         SqlConnection setup;

@@ -1,4 +1,5 @@
 #include "app/gui/TfmPassword.h"
+#include "support/gui/ModalAnswers.h"
 
 #include <QApplication>
 #include <QFile>
@@ -30,14 +31,21 @@ Answer ok(const QString &typed) { return {typed, Answer::ClickOk}; }
 // Plays the user at the modal dialogs the gate opens: answers each password
 // dialog with the next scripted answer and each message box with OK, and
 // records what it saw. It polls from the dialogs' own event loops.
-class GateUser : public QObject
+class GateUser
 {
 public:
-    explicit GateUser(QList<Answer> answers) : m_answers(std::move(answers))
+    explicit GateUser(QList<Answer> answers)
+        : m_answers(std::move(answers)),
+          // Never done: every modal widget the gate opens is answered.
+          m_poller(ModalAnswers::whenModal([this](QWidget *modal) {
+              answer(modal);
+              return false;
+          }))
     {
-        connect(&m_timer, &QTimer::timeout, this, &GateUser::poll);
-        m_timer.start(5);
     }
+    ~GateUser() { delete m_poller.data(); }
+    GateUser(const GateUser &) = delete;
+    GateUser &operator=(const GateUser &) = delete;
 
     int dialogsShown = 0;
     QStringList textsFoundInEdit;   // the edit's text when the dialog came up
@@ -47,11 +55,8 @@ public:
     QString problem;                // set when the gate asked for more than the script holds
 
 private:
-    void poll()
+    void answer(QWidget *modal)
     {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal)
-            return;
         if (auto *box = qobject_cast<QMessageBox *>(modal)) {
             messages.append(box->text());
             icons.append(box->icon());
@@ -93,7 +98,7 @@ private:
     }
 
     QList<Answer> m_answers;
-    QTimer m_timer;
+    QPointer<QTimer> m_poller;
 };
 
 void writeText(const QString &path, const QByteArray &text)

@@ -162,8 +162,7 @@ void TstGuiSqlConsole::init()
         GuiTestSupport::createFirebirdDatabase(path, tables);
         m_window->OpenFromEntry(QStringLiteral(".ib"), path);
     } else {
-        if (!GuiTestSupport::mariaDbConfigured())
-            QSKIP("Kein MariaDB-Testserver (QUENDRA_TEST_MYSQL_* nicht gesetzt).");
+        QUENDRA_SKIP_WITHOUT_MARIADB();
         // The test server's database, emptied of this test's tables.
         SqlConnection admin;
         PrepareConnection(admin, QStringLiteral(".my"), GuiTestSupport::mariaDbConnectionText());

@@ -95,8 +95,8 @@ void TestConsoleSession::initTestCase()
 void TestConsoleSession::init()
 {
     QFETCH_GLOBAL(Backend, backend);
-    if (backend == Backend::MariaDb && !MariaDbTestServer::configured())
-        QSKIP("Kein MariaDB-Testserver (QUENDRA_TEST_MYSQL_* nicht gesetzt).");
+    if (backend == Backend::MariaDb)
+        QUENDRA_SKIP_WITHOUT_MARIADB();
     m_db = std::make_unique<TestDatabase>(backend, m_dir.path(), ++m_number);
     m_connection = m_db->connect();
     m_access = std::make_unique<TCustomDataAccess>(m_connection.get());

@@ -69,8 +69,8 @@ void TestResultSetWriteBack::initTestCase()
 void TestResultSetWriteBack::init()
 {
     QFETCH_GLOBAL(Backend, backend);
-    if (backend == Backend::MariaDb && !MariaDbTestServer::configured())
-        QSKIP("Kein MariaDB-Testserver (QUENDRA_TEST_MYSQL_* nicht gesetzt).");
+    if (backend == Backend::MariaDb)
+        QUENDRA_SKIP_WITHOUT_MARIADB();
     m_db = std::make_unique<TestDatabase>(backend, m_dir.path(), ++m_number);
     m_connection = m_db->connect();
     m_other = m_db->connect();

@@ -123,7 +123,7 @@ bool TestCustomDataAccessNumbers::open(Backend backend)
     do {                                                                                                          \
         if (!open(backend)) {                                                                                     \
             if ((backend) == MariaDb && m_database.isEmpty())                                                     \
-                QSKIP("Kein MariaDB-Testserver (scripts/mariadb-test-server.sh start DIR; source DIR/env).");    \
+                QUENDRA_SKIP_WITHOUT_MARIADB();                                                                   \
             QFAIL("the database could not be set up");                                                            \
         }                                                                                                         \
     } while (false)

@@ -18,6 +18,11 @@ bool configured()
     return !variable("HOST").isEmpty() && !variable("PORT").isEmpty();
 }
 
+bool startedByTestCommand()
+{
+    return qEnvironmentVariable("QUENDRA_TEST_SERVER_STARTED") == QLatin1String("1");
+}
+
 const char *notConfiguredMessage()
 {
     return "Kein MariaDB-Testserver: QUENDRA_TEST_MYSQL_HOST und QUENDRA_TEST_MYSQL_PORT sind nicht gesetzt "

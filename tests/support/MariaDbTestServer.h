@@ -16,6 +16,10 @@ QString variable(const char *name);
 // Whether the test command started a server (host and port are set).
 bool configured();
 
+// Whether the test command said it started the server
+// (QUENDRA_TEST_SERVER_STARTED=1).
+bool startedByTestCommand();
+
 // Why a test skips without a server, and how to start one.
 const char *notConfiguredMessage();
 
@@ -46,9 +50,15 @@ private:
 } // namespace MariaDbTestServer
 
 // Skips the calling test function (or the whole program, from initTestCase)
-// when no server was started.
+// when no server was started. When the test command says it started one
+// (QUENDRA_TEST_SERVER_STARTED) but its variables are missing, the test fails
+// instead: the MariaDB half of a test that also runs on Firebird would
+// otherwise be skipped unnoticed.
 #define QUENDRA_SKIP_WITHOUT_MARIADB()                                  \
     do {                                                               \
-        if (!MariaDbTestServer::configured())                          \
+        if (!MariaDbTestServer::configured()) {                        \
+            if (MariaDbTestServer::startedByTestCommand())             \
+                QFAIL(MariaDbTestServer::notConfiguredMessage());      \
             QSKIP(MariaDbTestServer::notConfiguredMessage());          \
+        }                                                              \
     } while (false)

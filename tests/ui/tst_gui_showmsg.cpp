@@ -1,3 +1,4 @@
+#include "support/gui/ModalAnswers.h"
 #include "ui/ShowMsg.h"
 
 #include <QAbstractButton>
@@ -20,32 +21,32 @@ struct SeenBox {
 };
 
 // Answers the next message box with OK, from the box's own event loop.
-class BoxAnswerer : public QObject
+class BoxAnswerer
 {
 public:
     BoxAnswerer()
+        : m_poller(ModalAnswers::whenModalShows<QMessageBox>([this](QMessageBox *box) {
+              box_.seen = true;
+              box_.text = box->text();
+              box_.title = box->windowTitle();
+              box_.icon = box->icon();
+              box_.format = box->textFormat();
+              box_.parent = box->parentWidget();
+              for (QAbstractButton *button : box->buttons())
+                  box_.buttons.append(button->text());
+              box->button(QMessageBox::Ok)->click();
+          }))
     {
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box)
-                return;
-            m_timer.stop();
-            box_.seen = true;
-            box_.text = box->text();
-            box_.title = box->windowTitle();
-            box_.icon = box->icon();
-            box_.format = box->textFormat();
-            box_.parent = box->parentWidget();
-            for (QAbstractButton *button : box->buttons())
-                box_.buttons.append(button->text());
-            box->button(QMessageBox::Ok)->click();
-        });
-        m_timer.start(5);
     }
+    // A box that never came leaves a poller behind; it must not outlive `box_`.
+    ~BoxAnswerer() { delete m_poller.data(); }
+    BoxAnswerer(const BoxAnswerer &) = delete;
+    BoxAnswerer &operator=(const BoxAnswerer &) = delete;
+
     SeenBox box_;
 
 private:
-    QTimer m_timer;
+    QPointer<QTimer> m_poller;
 };
 
 QList<MsgKind> soundsPlayed;

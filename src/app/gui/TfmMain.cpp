@@ -26,13 +26,13 @@
 #include "profiles/gui/TfmOpenDB_MySQL.h"
 #include "profiles/gui/TfmOpenDB_ORA.h"
 #include "profiles/gui/TfmOpenDatabase.h"
+#include "profiles/gui/IniFileDialog.h"
 #include "profiles/gui/TfmIniConfig.h"
 #include "ui/ShowMsg.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
@@ -316,14 +316,9 @@ void TfmMain::openWithDialog(TfmOpenDBBase &dialog)
 
 void TfmMain::miOpenIniClick()
 {
-    QFileDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("OpenIniDialog"));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(tr("Inidatei (*.ini)"));
-    dialog.setDefaultSuffix(QStringLiteral("ini"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const QString path = chooseExistingIniFile(this);
+    if (path.isEmpty())
         return;
-    const QString path = dialog.selectedFiles().constFirst();
     guarded([this, path] { OpenFromIniFile(path); });
 }
 

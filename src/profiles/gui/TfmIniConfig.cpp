@@ -3,6 +3,7 @@
 #include "common/Error.h"
 #include "db/SqlConnection.h"
 #include "profiles/gui/ConnectionTestDialog.h"
+#include "profiles/gui/IniFileDialog.h"
 #include "profiles/ConnectionTestRun.h"
 #include "profiles/ProfileTypeName.h"
 #include "ui/DataGrid.h"
@@ -10,7 +11,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -373,14 +373,9 @@ void TfmIniConfig::LoadFile(const QString &fileName)
 
 void TfmIniConfig::btLoadClick()
 {
-    QFileDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("OpenIniDialog"));
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(tr("Inidatei (*.ini)"));
-    dialog.setDefaultSuffix(QStringLiteral("ini"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    LoadFile(dialog.selectedFiles().constFirst());
+    const QString path = chooseExistingIniFile(this);
+    if (!path.isEmpty())
+        LoadFile(path);
 }
 
 void TfmIniConfig::btSaveClick()
