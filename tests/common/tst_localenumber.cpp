@@ -3,7 +3,10 @@
 // between correct groups of three.
 #include "common/LocaleNumber.h"
 
+#include <QThread>
 #include <QtTest>
+
+#include <memory>
 
 class TestLocaleNumber : public QObject
 {
@@ -12,6 +15,8 @@ class TestLocaleNumber : public QObject
 private slots:
     void toC_data();
     void toC();
+    void alternatingLocalesReadEachInItsOwnForm();
+    void anotherThreadReadsItsOwnLocale();
 };
 
 void TestLocaleNumber::toC_data()
@@ -54,6 +59,34 @@ void TestLocaleNumber::toC()
     QCOMPARE(number.has_value(), !expected.isNull());
     if (number)
         QCOMPARE(*number, expected);
+}
+
+// The compiled pattern is kept between calls; a switch of locale must not
+// read a number in the form of the locale used before.
+void TestLocaleNumber::alternatingLocalesReadEachInItsOwnForm()
+{
+    const QLocale german(QStringLiteral("de_DE"));
+    const QLocale american(QStringLiteral("en_US"));
+    for (int round = 0; round < 3; ++round) {
+        QCOMPARE(LocaleNumberToC(QStringLiteral("1.234,5"), german), std::optional<QString>(QStringLiteral("1234.5")));
+        QCOMPARE(LocaleNumberToC(QStringLiteral("1.234,5"), american), std::nullopt);
+        QCOMPARE(LocaleNumberToC(QStringLiteral("1,234.5"), american), std::optional<QString>(QStringLiteral("1234.5")));
+        QCOMPARE(LocaleNumberToC(QStringLiteral("1,234.5"), german), std::nullopt);
+    }
+}
+
+void TestLocaleNumber::anotherThreadReadsItsOwnLocale()
+{
+    QCOMPARE(LocaleNumberToC(QStringLiteral("0,5"), QLocale(QStringLiteral("de_DE"))),
+             std::optional<QString>(QStringLiteral("0.5")));
+    std::optional<QString> seenByThread;
+    std::unique_ptr<QThread> thread(QThread::create([&seenByThread] {
+        seenByThread = LocaleNumberToC(QStringLiteral("0.5"), QLocale(QStringLiteral("en_US")));
+    }));
+    thread->start();
+    QVERIFY(thread->wait(10000));
+    QCOMPARE(seenByThread, std::optional<QString>(QStringLiteral("0.5")));
+    QCOMPARE(LocaleNumberToC(QStringLiteral("0.5"), QLocale(QStringLiteral("de_DE"))), std::nullopt);
 }
 
 QTEST_GUILESS_MAIN(TestLocaleNumber)
