@@ -167,8 +167,13 @@ void TestBatchGenerators::signalStopsTheSet()
 {
     QFETCH(int, signalNumber);
     QFETCH(int, exitCode);
-    // Many generators, each set committed on its own: long enough work that
-    // the signal comes before its end.
+    // Many generators: long enough work that the signal comes before its
+    // end. Where it lands (reading the list or setting) the test cannot
+    // choose from outside, since the tool holds the embedded database
+    // alone; it usually lands while the list is read. Either way the checks
+    // below hold; the stop between two sets is shown on the same database
+    // by the generator tab's test and statement by statement by the
+    // recorded list's test.
     constexpr int count = 1500;
     {
         SqlConnection connection;
