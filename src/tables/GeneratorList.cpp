@@ -258,7 +258,7 @@ std::optional<GeneratorList::SetResult> GeneratorList::SetGenerators(int value, 
                 return;
             }
             try {
-                setOne(name, value);
+                setOne(name, value, work);
                 setRows.append(r);
                 result.set.append(name);
             } catch (const std::exception &) {
@@ -297,16 +297,16 @@ QString GeneratorList::setMessage(int value, const SetResult &result, const QStr
     return text;
 }
 
-void GeneratorList::setOne(const QString &name, int value)
+void GeneratorList::setOne(const QString &name, int value, const BlockingWork &work)
 {
     const QString quoted = identifier(name);
     if (m_kind == dkOracle)
-        setOracleSequence(quoted, value);
+        setOracleSequence(quoted, value, work);
     else
         execute(m_connection, QStringLiteral("set generator ") + quoted + QStringLiteral(" to ") + QString::number(value));
 }
 
-void GeneratorList::setOracleSequence(const QString &identifier, int value)
+void GeneratorList::setOracleSequence(const QString &identifier, int value, const BlockingWork &work)
 {
     // A sequence cannot be set directly: take one value, move the increment so
     // that the next value is exactly `value`, take it, and put the increment
@@ -321,7 +321,16 @@ void GeneratorList::setOracleSequence(const QString &identifier, int value)
     } catch (...) {
         failure = std::current_exception();
     }
-    execute(m_connection, QStringLiteral("alter sequence ") + identifier + QStringLiteral(" increment by 1"));
+    const QString restore = QStringLiteral("alter sequence ") + identifier + QStringLiteral(" increment by 1");
+    try {
+        execute(m_connection, restore);
+    } catch (const std::exception &) {
+        // A stop that reached the server during this very statement must not
+        // leave the sequence counting in the moved steps: once more.
+        if (!work.cancelled())
+            throw;
+        execute(m_connection, restore);
+    }
     if (failure)
         std::rethrow_exception(failure);
 }

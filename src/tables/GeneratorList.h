@@ -97,8 +97,8 @@ private:
     QString valueTextOf(const GeneratorRow &row) const;
     QString shownName(const QString &catalogueName) const;
     QString setMessage(int value, const SetResult &result, const QString &errors) const;
-    void setOne(const QString &name, int value);
-    void setOracleSequence(const QString &identifier, int value);
+    void setOne(const QString &name, int value, const BlockingWork &work);
+    void setOracleSequence(const QString &identifier, int value, const BlockingWork &work);
     QString identifier(const QString &name) const;
 
     SqlConnection &m_connection;

@@ -92,6 +92,7 @@ private slots:
     void oracleNamesKeepTheirBlanks();
     void stopEndsTheSetAfterTheCurrentGenerator_data();
     void stopEndsTheSetAfterTheCurrentGenerator();
+    void stopDuringTheIncrementResetTriesItOnceMore();
     void nameWithTrailingBlanksIsTrimmedForSetOnly();
 };
 
@@ -381,6 +382,30 @@ void TestGeneratorListRecorded::stopEndsTheSetAfterTheCurrentGenerator()
     QCOMPARE(f.statements(), QStringList({"direct: set generator GEN_A to 4", "direct: set generator GEN_B to 4"}));
     QCOMPARE(list.rows()[1].valueText, statementFails ? QStringLiteral("0") : QStringLiteral("4"));
     QCOMPARE(list.rows()[2].valueText, QStringLiteral("0"));
+}
+
+void TestGeneratorListRecorded::stopDuringTheIncrementResetTriesItOnceMore()
+{
+    Fixture f(dkOracle);
+    f.driver->answer(OracleList, names({"SEQ_A", "SEQ_B"}));
+    f.driver->answer(nextval("SEQ_A"), current(101));
+    f.driver->answer(QStringLiteral("alter sequence SEQ_A increment by 1"),
+                     CannedResult::failure(QStringLiteral("ORA-01013: user requested cancel of current operation"), 1013));
+    GeneratorList list(f.connection);
+    list.LoadGenerators(dkOracle);
+    list.setMarked(0, true);
+    list.setMarked(1, true);
+    f.driver->clearLog();
+
+    StopDuringGenerator work(QStringLiteral("SEQ_A"));
+    const auto result = list.SetGenerators(500, -1, work);
+    QVERIFY(result && result->stopped);
+    QCOMPARE(result->set, QStringList());
+    QCOMPARE(result->message, QStringLiteral("Abgebrochen nach 0 von 2 Generatoren.\rKein Generator wurde gesetzt."));
+    // The reset of the increment is not given up after the stop; SEQ_B is not begun.
+    QCOMPARE(f.statements(), QStringList({"open: " + nextval("SEQ_A"), "direct: alter sequence SEQ_A increment by 399",
+                                          "open: " + nextval("SEQ_A"), "direct: alter sequence SEQ_A increment by 1",
+                                          "direct: alter sequence SEQ_A increment by 1"}));
 }
 
 QTEST_GUILESS_MAIN(TestGeneratorListRecorded)
