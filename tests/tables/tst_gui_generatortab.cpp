@@ -294,7 +294,17 @@ void TestGeneratorTab::setStopsAfterTheCurrentGenerator()
 
     // Held before the second generator until the stop is pressed.
     WaitDialogStopper stopper(*m_tab->waitDialog(), QStringLiteral("Generator 2 von 4"), press);
+    // Meanwhile the wait window holds the input, and no second action starts.
+    bool blockedMeanwhile = false;
+    stopper.setWhileHeld([&] {
+        const QStringList before = m_messages;
+        m_tab->LoadGenerators();
+        m_tab->SetGenerators();
+        blockedMeanwhile = QApplication::activeModalWidget() == m_tab->waitDialog() && m_tab->busy()
+            && m_tab->generatorModel->rowCount() == 4 && m_messages == before;
+    });
     m_tab->SetGenerators();
+    QVERIFY(blockedMeanwhile);
     QVERIFY(stopper.pressed());
     QVERIFY2(stopper.ticksWhileHeld() > 1, qPrintable(QString::number(stopper.ticksWhileHeld())));
     QCOMPARE(stopper.labelAtPress(), QStringLiteral("Generator 2 von 4: GEN_GROSS"));

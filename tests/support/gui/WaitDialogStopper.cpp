@@ -41,6 +41,8 @@ void WaitDialogStopper::tick()
     if (!m_dialog.isVisible())
         return;
     m_labelAtPress = m_dialog.labelText();
+    if (m_whileHeld)
+        m_whileHeld();
     if (m_press == Press::CancelButton)
         QTest::mouseClick(m_dialog.cancelButton(), Qt::LeftButton);
     else

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 class ConsoleWaitDialog;
@@ -31,6 +32,9 @@ public:
     int ticksWhileHeld() const { return m_ticksWhileHeld; }
     // The label the window showed when the stop was pressed.
     const QString &labelAtPress() const { return m_labelAtPress; }
+    // Runs once on the test's thread while the worker is held and the
+    // window shows, just before the stop is pressed.
+    void setWhileHeld(std::function<void()> action) { m_whileHeld = std::move(action); }
 
 private:
     void onProgress(const QString &text);
@@ -48,4 +52,5 @@ private:
     std::atomic_bool m_pressed = false;
     int m_ticksWhileHeld = 0;
     QString m_labelAtPress;
+    std::function<void()> m_whileHeld;
 };
