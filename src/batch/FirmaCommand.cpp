@@ -1,4 +1,6 @@
 #include "batch/BatchCommands.h"
+#include "batch/BatchInterrupt.h"
+#include "batch/InterruptibleWork.h"
 
 #include "common/Error.h"
 #include "exchange/CompanyCodeRewriter.h"
@@ -119,10 +121,20 @@ int RunFirmaCommand(const QStringList &args, BatchIo &io)
         return beOk;
     }
 
-    const bool completed = rewriter->run([&io](const QString &line, CompanyCodeRewriter::ReportKind kind) {
-        QTextStream &stream = kind == CompanyCodeRewriter::ReportKind::Error ? io.err : io.out;
-        stream << line << '\n';
-        stream.flush();
-    });
+    // Ctrl+C and SIGTERM end the run after the current file, which is
+    // finished first; the command then exits with 130 or 143.
+    BatchInterrupt interrupt;
+    InterruptibleWork work(&interrupt);
+    const bool completed = rewriter->run(
+        [&io](const QString &line, CompanyCodeRewriter::ReportKind kind) {
+            const bool problem = kind == CompanyCodeRewriter::ReportKind::Error
+                || kind == CompanyCodeRewriter::ReportKind::Stopped;
+            QTextStream &stream = problem ? io.err : io.out;
+            stream << line << '\n';
+            stream.flush();
+        },
+        work);
+    if (interrupt.interrupted())
+        return interrupt.exitStatus();
     return completed ? beOk : beFailed;
 }

@@ -1,5 +1,6 @@
 #include "batch/BatchCommands.h"
 #include "batch/BatchConnection.h"
+#include "batch/InterruptibleWork.h"
 #include "db/ConnectionSetup.h"
 #include "tables/GeneratorList.h"
 #include "models/DisplayLocale.h"
@@ -12,7 +13,9 @@
 // "NAME;WERT" line per generator. With --set: sets the named generators to
 // the value as the tab's "&Setzen" does and prints the tab's message (on
 // standard error, exit 1, when a generator could not be set). The value is
-// read by the rules of the tab's whole-number box.
+// read by the rules of the tab's whole-number box. Ctrl+C or SIGTERM ends
+// the command after the current generator: it names the generators that
+// were set, on standard error, and exits with 130 or 143.
 
 namespace {
 
@@ -73,7 +76,9 @@ int RunGeneratorsCommand(const QStringList &args, BatchIo &io)
                                    return int(beFailed);
                                }
                                GeneratorList list(connection);
-                               list.LoadGenerators(kind);
+                               InterruptibleWork work(io.interrupt);
+                               if (list.LoadGenerators(kind, work).stopped)
+                                   return int(beFailed);
                                if (!arguments.hasValue(kSetOption)) {
                                    for (const QString &line : list.ExportLines())
                                        io.out << line << '\n';
@@ -87,8 +92,8 @@ int RunGeneratorsCommand(const QStringList &args, BatchIo &io)
                                    }
                                }
                                const int value = *boxValue(arguments.value(kSetOption));
-                               const auto result = list.SetGenerators(value, -1);
-                               if (result->ok) {
+                               const auto result = list.SetGenerators(value, -1, work);
+                               if (result->ok && !result->stopped) {
                                    io.out << terminalText(result->message) << '\n';
                                    return int(beOk);
                                }

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <QString>
+
 #include <functional>
 
 class SqlConnection;
 
-// Runs a call that may wait long for the server (opening a query, executing a
-// statement, fetching every row). A window runs it on a worker thread and
-// keeps answering, with a way to stop it; a test or a tool runs it directly.
+// Runs a call that may wait long for the server or the disk (opening a query,
+// executing a statement, fetching every row, a loop over generators or
+// files). A window runs it on a worker thread and keeps answering, with a way
+// to stop it; a test or a tool runs it directly.
 class BlockingWork
 {
 public:
@@ -16,9 +19,18 @@ public:
     // touches meanwhile, to its end and rethrows what it threw; work the user
     // stopped throws ExecutionCancelled.
     virtual void run(SqlConnection &connection, const std::function<void()> &work) = 0;
+    // The same for work that waits on no server (files): a stop reaches it
+    // only through its own checks of cancelled(), and its error is rethrown
+    // as it is.
+    virtual void runWithoutConnection(const std::function<void()> &work) { work(); }
+
     // Whether the user stopped the last run (also when the work caught the
-    // server's error itself).
+    // server's error itself). The work's own thread may ask too: loops over
+    // items ask before each item and end there.
     virtual bool cancelled() const { return false; }
+    // Where the work stands ("Generator 3 von 10: GEN_KUNDE"), told from the
+    // work's own thread; a window shows it.
+    virtual void showProgress(const QString &text) { (void)text; }
 
     // Runs the work on the caller's thread.
     static BlockingWork &direct();

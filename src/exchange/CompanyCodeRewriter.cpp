@@ -3,6 +3,7 @@
 #include "common/Error.h"
 #include "common/FileUtils.h"
 #include "common/Windows1252.h"
+#include "console/BlockingWork.h"
 #include "exchange/CsvByteLossDetector.h"
 #include "exchange/CsvField.h"
 #include "exchange/FileReplacement.h"
@@ -173,6 +174,11 @@ QString CompanyCodeRewriter::backupExistsText(const QString &fileName, const QSt
         .arg(fileName, backupName);
 }
 
+QString CompanyCodeRewriter::stoppedText(int done, int total)
+{
+    return QCoreApplication::translate("CompanyCodeRewriter", "Abgebrochen nach %1 von %2 Dateien.").arg(done).arg(total);
+}
+
 QString CompanyCodeRewriter::backupPathFor(const QString &path)
 {
     const qsizetype nameStart = qMax(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\')) + 1;
@@ -246,12 +252,34 @@ RewriteOutcome CompanyCodeRewriter::rewriteFile(const QString &fileName)
 
 bool CompanyCodeRewriter::run(const ReportSink &sink)
 {
+    return run(sink, BlockingWork::direct());
+}
+
+bool CompanyCodeRewriter::run(const ReportSink &sink, BlockingWork &work)
+{
     const QStringList &names = files();
     if (names.isEmpty()) {
         sink(noFilesText(), ReportKind::NoFiles);
         return true;
     }
-    for (const QString &name : names) {
+    bool completed = true;
+    work.runWithoutConnection([&] { completed = rewriteAll(names, sink, work); });
+    return completed;
+}
+
+bool CompanyCodeRewriter::rewriteAll(const QStringList &names, const ReportSink &sink, BlockingWork &work)
+{
+    const int total = int(names.size());
+    for (int done = 0; done < total; ++done) {
+        const QString &name = names.at(done);
+        work.showProgress(QCoreApplication::translate("CompanyCodeRewriter", "Datei %1 von %2: %3")
+                              .arg(done + 1)
+                              .arg(total)
+                              .arg(name));
+        if (work.cancelled()) {
+            sink(stoppedText(done, total), ReportKind::Stopped);
+            return false;
+        }
         try {
             const RewriteOutcome outcome = rewriteFile(name);
             sink(outcome.reportLine, outcome.kind == RewriteOutcome::Kind::Skipped ? ReportKind::Skipped

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+class BlockingWork;
 class CsvByteLossDetector;
 class CsvByteReader;
 class FileReplacement;
@@ -45,7 +46,8 @@ public:
         NoFiles,   // "Keine CSV-Dateien gefunden"
         Rewritten, // one file done
         Skipped,   // one file left alone, the run goes on
-        Error      // one file failed; the run ended there
+        Error,     // one file failed; the run ended there
+        Stopped    // the user stopped the run; the line says after how many files
     };
     using ReportSink = std::function<void(const QString &line, ReportKind kind)>;
 
@@ -76,17 +78,25 @@ public:
     // after handing on its error line, and returns false; files after it
     // stay untouched. With no files it reports "Keine CSV-Dateien gefunden".
     bool run(const ReportSink &sink);
+    // The same through `work` (a window runs it on a worker thread, and
+    // `sink` is then called there): before each file it tells which file
+    // comes, and once the user has stopped the work it hands on
+    // "Abgebrochen nach 3 von 10 Dateien." and returns false. A file is never
+    // left half done: the one being rewritten is finished first.
+    bool run(const ReportSink &sink, BlockingWork &work);
 
     // The texts the callers show.
     static QString confirmationText(int fileCount);
     static QString noFilesText();
     static QString rewrittenText(const QString &fileName, int changedValues);
     static QString backupExistsText(const QString &fileName, const QString &backupName);
+    static QString stoppedText(int done, int total);
 
     // "name.old": the path with its extension replaced by ".old".
     static QString backupPathFor(const QString &path);
 
 private:
+    bool rewriteAll(const QStringList &names, const ReportSink &sink, BlockingWork &work);
     // The number of changed values, or nothing when the file holds bytes
     // that a field-by-field rewrite would lose.
     std::optional<int> rewriteContent(CsvByteReader &reader, const CsvByteLossDetector &lossCheck,

@@ -2,6 +2,7 @@
 
 #include "common/Error.h"
 #include "common/Windows1252.h"
+#include "console/BlockingWork.h"
 #include "console/IdentifierQuoting.h"
 #include "db/SqlConnection.h"
 #include "db/SqlFilters.h"
@@ -94,7 +95,12 @@ void GeneratorList::clear()
     m_rows.clear();
 }
 
-void GeneratorList::LoadGenerators(DatabaseKind kind)
+GeneratorList::LoadResult GeneratorList::LoadGenerators(DatabaseKind kind)
+{
+    return LoadGenerators(kind, BlockingWork::direct());
+}
+
+GeneratorList::LoadResult GeneratorList::LoadGenerators(DatabaseKind kind, BlockingWork &work)
 {
     m_rows.clear();
     m_kind = ResolveDatabaseKind(kind);
@@ -103,44 +109,79 @@ void GeneratorList::LoadGenerators(DatabaseKind kind)
                            : QStringLiteral("select RDB$Generator_Name GenName from RDB$GENERATORS "
                                             "where (RDB$System_FLAG = 0 or RDB$System_FLAG is null)");
     QList<GeneratorRow> rows;
-    {
-        SqlQuery query(m_connection);
-        query.setParamCheck(false);
-        query.setSql(listStatement);
-        query.open();
-        const int column = query.fieldIndex(QStringLiteral("GenName"));
-        if (column < 0)
-            throw QuendraError(tr("Die Generatorliste hat kein Feld GenName."));
-        for (; !query.eof(); query.next())
-            rows.append({false, query.value(column).toString(), QString()});
-        query.close();
-    }
-    for (GeneratorRow &row : rows) {
-        try {
-            row.valueText = valueTextOf(row.name);
-        } catch (const std::exception &) {
-            // A value that cannot be read shows 0; the list goes on.
-            row.valueText = QStringLiteral("0");
+    LoadResult result;
+    // Runs on the worker's thread: only `rows` and `result` are touched.
+    work.run(m_connection, [&] {
+        work.showProgress(loadingText());
+        {
+            SqlQuery query(m_connection);
+            query.setParamCheck(false);
+            query.setSql(listStatement);
+            query.open();
+            const int column = query.fieldIndex(QStringLiteral("GenName"));
+            if (column < 0)
+                throw QuendraError(tr("Die Generatorliste hat kein Feld GenName."));
+            for (; !query.eof(); query.next()) {
+                const QString catalogueName = query.value(column).toString();
+                rows.append({false, shownName(catalogueName), QString(), catalogueName});
+            }
+            query.close();
         }
-    }
+        result.total = int(rows.size());
+        for (GeneratorRow &row : rows) {
+            work.showProgress(tr("Ermittle Generatoren: %1 von %2").arg(result.loaded + 1).arg(result.total));
+            if (work.cancelled()) {
+                result.stopped = true;
+                return;
+            }
+            try {
+                row.valueText = valueTextOf(row);
+            } catch (const std::exception &) {
+                // A read the user stopped says nothing about the value.
+                if (work.cancelled()) {
+                    result.stopped = true;
+                    return;
+                }
+                // A value that cannot be read shows 0; the list goes on.
+                row.valueText = QStringLiteral("0");
+            }
+            ++result.loaded;
+        }
+    });
+    rows.resize(result.loaded);
     m_rows = rows;
+    return result;
 }
 
-QString GeneratorList::valueTextOf(const QString &name) const
+QString GeneratorList::shownName(const QString &catalogueName) const
 {
+    // Firebird's catalogue holds names in a fixed-width CHAR column; Oracle's
+    // in a VARCHAR2 column, whose blanks would be the name's own.
+    if (m_kind == dkOracle)
+        return catalogueName;
+    QString name = catalogueName;
+    while (name.endsWith(u' '))
+        name.chop(1);
+    return name;
+}
+
+QString GeneratorList::valueTextOf(const GeneratorRow &row) const
+{
+    // The catalogue is asked with its own spelling of the name.
     SqlQuery query(m_connection);
     query.setParamCheck(false);
     if (m_kind == dkOracle) {
         query.setSql(QStringLiteral("select Last_number GenValue, Cache_size from user_sequences where ")
-                     + EqualsFilter(QStringLiteral("SEQUENCE_NAME"), name));
+                     + EqualsFilter(QStringLiteral("SEQUENCE_NAME"), row.catalogueName));
     } else {
-        query.setSql(QStringLiteral("select GEN_ID(") + identifier(name) + QStringLiteral(",0) GenValue from RDB$GENERATORS where ")
-                     + EqualsFilter(QStringLiteral("RDB$Generator_Name"), name));
+        query.setSql(QStringLiteral("select GEN_ID(") + identifier(row.catalogueName)
+                     + QStringLiteral(",0) GenValue from RDB$GENERATORS where ")
+                     + EqualsFilter(QStringLiteral("RDB$Generator_Name"), row.catalogueName));
     }
     query.open();
     const int valueColumn = query.fieldIndex(QStringLiteral("GenValue"));
     if (query.eof() || valueColumn < 0)
-        throw QuendraError(tr("Der Generator %1 wurde nicht gefunden.").arg(name));
+        throw QuendraError(tr("Der Generator %1 wurde nicht gefunden.").arg(row.name));
     // Generators hold 64-bit values; they are read as such.
     const qint64 value = wholeNumber(query.value(valueColumn));
     const int cacheColumn = query.fieldIndex(QStringLiteral("Cache_size"));
@@ -186,6 +227,11 @@ bool GeneratorList::markByName(const QString &name)
 
 std::optional<GeneratorList::SetResult> GeneratorList::SetGenerators(int value, int focusedRow)
 {
+    return SetGenerators(value, focusedRow, BlockingWork::direct());
+}
+
+std::optional<GeneratorList::SetResult> GeneratorList::SetGenerators(int value, int focusedRow, BlockingWork &work)
+{
     if (m_rows.isEmpty())
         return std::nullopt;
     const bool anyMarked = std::any_of(m_rows.cbegin(), m_rows.cend(), [](const GeneratorRow &row) { return row.marked; });
@@ -193,38 +239,74 @@ std::optional<GeneratorList::SetResult> GeneratorList::SetGenerators(int value, 
     if (focusMarkedHere)
         m_rows[focusedRow].marked = true;
 
-    SetResult result;
-    QString errors;
-    for (GeneratorRow &row : m_rows) {
-        if (!row.marked)
-            continue;
-        const QString name = row.name.trimmed();
-        try {
-            setOne(name, value);
-            row.valueText = QString::number(value);
-        } catch (const std::exception &) {
-            errors += name + tr(" konnte nicht gesetzt werden") + QChar(u'\r');
-            result.failed.append(name);
-        }
+    QList<int> marked;
+    for (int r = 0; r < m_rows.size(); ++r) {
+        if (m_rows[r].marked)
+            marked.append(r);
     }
+    SetResult result;
+    result.total = int(marked.size());
+    QList<int> setRows;
+    QString errors;
+    // Runs on the worker's thread: the rows are only read there.
+    work.run(m_connection, [&] {
+        for (int r : marked) {
+            const QString name = m_rows[r].name.trimmed();
+            work.showProgress(tr("Generator %1 von %2: %3").arg(result.done + 1).arg(result.total).arg(name));
+            if (work.cancelled()) {
+                result.stopped = true;
+                return;
+            }
+            try {
+                setOne(name, value, work);
+                setRows.append(r);
+                result.set.append(name);
+            } catch (const std::exception &) {
+                // The statement the user stopped is no failure of the generator.
+                if (work.cancelled()) {
+                    result.stopped = true;
+                    return;
+                }
+                errors += name + tr(" konnte nicht gesetzt werden") + QChar(u'\r');
+                result.failed.append(name);
+            }
+            ++result.done;
+        }
+    });
+    for (int r : setRows)
+        m_rows[r].valueText = QString::number(value);
     if (focusMarkedHere)
         m_rows[focusedRow].marked = false;
 
     result.ok = errors.isEmpty();
-    result.message = result.ok ? setSucceededText(value) : setFailedText(errors);
+    result.message = setMessage(value, result, errors);
     return result;
 }
 
-void GeneratorList::setOne(const QString &name, int value)
+QString GeneratorList::setMessage(int value, const SetResult &result, const QString &errors) const
+{
+    if (!result.stopped)
+        return result.ok ? setSucceededText(value) : setFailedText(errors);
+    QString text = stoppedText(result.done, result.total) + QChar(u'\r');
+    if (result.set.isEmpty())
+        text += tr("Kein Generator wurde gesetzt.");
+    else
+        text += tr("Auf %1 gesetzt: %2").arg(QString::number(value), result.set.join(QStringLiteral(", ")));
+    if (!errors.isEmpty())
+        text += QChar(u'\r') + setFailedText(errors);
+    return text;
+}
+
+void GeneratorList::setOne(const QString &name, int value, const BlockingWork &work)
 {
     const QString quoted = identifier(name);
     if (m_kind == dkOracle)
-        setOracleSequence(quoted, value);
+        setOracleSequence(quoted, value, work);
     else
         execute(m_connection, QStringLiteral("set generator ") + quoted + QStringLiteral(" to ") + QString::number(value));
 }
 
-void GeneratorList::setOracleSequence(const QString &identifier, int value)
+void GeneratorList::setOracleSequence(const QString &identifier, int value, const BlockingWork &work)
 {
     // A sequence cannot be set directly: take one value, move the increment so
     // that the next value is exactly `value`, take it, and put the increment
@@ -239,7 +321,16 @@ void GeneratorList::setOracleSequence(const QString &identifier, int value)
     } catch (...) {
         failure = std::current_exception();
     }
-    execute(m_connection, QStringLiteral("alter sequence ") + identifier + QStringLiteral(" increment by 1"));
+    const QString restore = QStringLiteral("alter sequence ") + identifier + QStringLiteral(" increment by 1");
+    try {
+        execute(m_connection, restore);
+    } catch (const std::exception &) {
+        // A stop that reached the server during this very statement must not
+        // leave the sequence counting in the moved steps: once more.
+        if (!work.cancelled())
+            throw;
+        execute(m_connection, restore);
+    }
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -286,6 +377,16 @@ QString GeneratorList::setSucceededText(int value)
 QString GeneratorList::setFailedText(const QString &errors)
 {
     return tr("Folgende Fehler sind aufgetreten: ") + QChar(u'\r') + errors;
+}
+
+QString GeneratorList::stoppedText(int done, int total)
+{
+    return tr("Abgebrochen nach %1 von %2 Generatoren.").arg(done).arg(total);
+}
+
+QString GeneratorList::loadingText()
+{
+    return tr("Ermittle Generatoren");
 }
 
 QString GeneratorList::exportDoneText()

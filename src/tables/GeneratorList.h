@@ -8,15 +8,19 @@
 
 #include <optional>
 
+class BlockingWork;
 class SqlConnection;
 
-// One row of the generator list: the mark, the name as the catalogue gave it
-// and the value text as shown ("1.234.567", "1.180 ~ 1.200", "0" after a
-// failed read, plain digits after a set).
+// One row of the generator list: the mark, the name as shown, the value text
+// as shown ("1.234.567", "1.180 ~ 1.200", "0" after a failed read, plain
+// digits after a set) and the name as the catalogue gave it. Firebird's
+// catalogue pads names with blanks to the width of its CHAR column; the
+// padding is no part of the name and is not shown.
 struct GeneratorRow {
     bool marked = false;
     QString name;
     QString valueText;
+    QString catalogueName;
 };
 
 // The generators of the open database: Interbase/Firebird generators or the
@@ -32,10 +36,19 @@ public:
     // (a MySQL connection is detected as Interbase and gets the list too).
     static bool KindHasGenerators(DatabaseKind kind);
 
-    // Empties the list and reads it anew: the names in the server's order,
-    // then each value. A value that cannot be read shows 0. Throws the
-    // error of the list query (the list stays empty then).
-    void LoadGenerators(DatabaseKind kind);
+    struct LoadResult {
+        bool stopped = false; // the user stopped the load
+        int loaded = 0;       // generators in the list, with their values
+        int total = 0;        // generators the catalogue listed
+    };
+    // Empties the list and reads it anew through `work` (a window runs it on
+    // a worker thread): the names in the server's order, then each value. A
+    // value that cannot be read shows 0. Throws the error of the list query
+    // (the list stays empty then; ExecutionCancelled when the user stopped
+    // it). Stopped while the values are read, the list keeps the generators
+    // read so far.
+    LoadResult LoadGenerators(DatabaseKind kind);
+    LoadResult LoadGenerators(DatabaseKind kind, BlockingWork &work);
     void clear();
 
     const QList<GeneratorRow> &rows() const { return m_rows; }
@@ -46,15 +59,22 @@ public:
     bool markByName(const QString &name);
 
     struct SetResult {
-        bool ok = true;        // every marked generator was set
+        bool ok = true;        // no generator failed
+        bool stopped = false;  // the user stopped the action before its end
+        int done = 0;          // marked generators handled (set or failed)
+        int total = 0;         // marked generators
         QString message;       // the text the user is shown
+        QStringList set;       // names that were set
         QStringList failed;    // names that could not be set
     };
-    // Sets every marked generator to `value`. With no row marked, the
-    // focused row (if any, -1 for none) counts as marked for this call only.
-    // Nothing when the list is empty. Each failing generator is named in the
-    // message; the others are set.
+    // Sets every marked generator to `value`, one after the other through
+    // `work`, which may stop the action before the next generator (the
+    // statement the server was running when stopped is not counted as
+    // set). With no row marked, the focused row (if any, -1 for none) counts
+    // as marked for this call only. Nothing when the list is empty. Each
+    // failing generator is named in the message; the others are set.
     std::optional<SetResult> SetGenerators(int value, int focusedRow);
+    std::optional<SetResult> SetGenerators(int value, int focusedRow, BlockingWork &work);
 
     // "name;value" per row, exactly as shown: in list order, or in the order
     // of `rowOrder` (row numbers of the list, as a sorted grid shows them).
@@ -67,13 +87,18 @@ public:
     static QString FormatValue(qint64 value);
     static QString setSucceededText(int value);
     static QString setFailedText(const QString &errors);
+    // "Abgebrochen nach 3 von 10 Generatoren."
+    static QString stoppedText(int done, int total);
+    static QString loadingText();
     static QString exportDoneText();
     static QString overwriteQuestion(const QString &path);
 
 private:
-    QString valueTextOf(const QString &name) const;
-    void setOne(const QString &name, int value);
-    void setOracleSequence(const QString &identifier, int value);
+    QString valueTextOf(const GeneratorRow &row) const;
+    QString shownName(const QString &catalogueName) const;
+    QString setMessage(int value, const SetResult &result, const QString &errors) const;
+    void setOne(const QString &name, int value, const BlockingWork &work);
+    void setOracleSequence(const QString &identifier, int value, const BlockingWork &work);
     QString identifier(const QString &name) const;
 
     SqlConnection &m_connection;

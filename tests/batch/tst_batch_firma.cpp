@@ -1,9 +1,13 @@
+#include "support/BatchEnvironment.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
 
 namespace {
 
@@ -72,6 +76,8 @@ class TstBatchFirma : public QObject
 
 private slots:
     void yesRewritesWithoutAsking();
+    void signalStopsAfterTheCurrentFile_data();
+    void signalStopsAfterTheCurrentFile();
     void answer_data();
     void answer();
     void noCsvFilesIsReportedWithoutAsking();
@@ -295,6 +301,74 @@ void TstBatchFirma::usageErrors()
              qPrintable(run.err));
     QCOMPARE(entriesOf(dir.path()), QStringList{"a.csv"});
     QCOMPARE(readBytes(dir.filePath("a.csv")), kTwoMatches);
+}
+
+void TstBatchFirma::signalStopsAfterTheCurrentFile_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("Ctrl+C") << int(SIGINT) << 130;
+    QTest::newRow("SIGTERM") << int(SIGTERM) << 143;
+}
+
+void TstBatchFirma::signalStopsAfterTheCurrentFile()
+{
+    QFETCH(int, signalNumber);
+    QFETCH(int, exitCode);
+    // Long names make the report of all files larger than a pipe holds, so
+    // the tool cannot get far past the first file before the test reads on:
+    // the signal sent after the first report line always finds files left.
+    constexpr int count = 400;
+    QTemporaryDir dir;
+    const QString stem(230, u'k');
+    QStringList names;
+    for (int i = 0; i < count; ++i) {
+        names << stem + QString::number(i) + QStringLiteral(".csv");
+        writeBytes(dir.filePath(names.last()), kTwoMatches);
+    }
+
+    QProcess process;
+    BatchEnvironment::prepare(process);
+    process.start(QStringLiteral(QUENDRA_BATCH_EXE), {QStringLiteral("firma"), QStringLiteral("--dir"), dir.path(),
+                                                      QStringLiteral("--old"), QStringLiteral("ABC"),
+                                                      QStringLiteral("--new"), QStringLiteral("XYZ"),
+                                                      QStringLiteral("--yes")});
+    QVERIFY(process.waitForStarted());
+    QByteArray out;
+    while (!out.contains('\n') && process.waitForReadyRead(30000))
+        out += process.readAllStandardOutput();
+    QVERIFY(out.contains('\n'));
+    ::kill(pid_t(process.processId()), signalNumber);
+    QVERIFY(process.waitForFinished(60000));
+    out += process.readAllStandardOutput();
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), exitCode);
+
+    // Every file reported is rewritten with its backup; the rest untouched.
+    QStringList done;
+    const QStringList lines = QString::fromUtf8(out).split(u'\n', Qt::SkipEmptyParts);
+    for (const QString &line : lines) {
+        QVERIFY2(line.startsWith(QStringLiteral("Datei ")) && line.endsWith(QStringLiteral(" aktualisiert, 2 Werte geändert")),
+                 qPrintable(line));
+        done << line.section(u' ', 1, 1);
+    }
+    qInfo("stopped after %lld of %d files", qint64(done.size()), count);
+    QVERIFY(!done.isEmpty());
+    QVERIFY(done.size() < count);
+    QCOMPARE(QString::fromUtf8(process.readAllStandardError()),
+             QStringLiteral("Abgebrochen nach %1 von %2 Dateien.\n").arg(done.size()).arg(count));
+    QStringList expected = names;
+    for (const QString &name : names) {
+        if (done.contains(name)) {
+            QCOMPARE(readBytes(dir.filePath(name)), kTwoMatchesRewritten);
+            expected << QString(name).replace(QStringLiteral(".csv"), QStringLiteral(".old"));
+        } else {
+            QCOMPARE(readBytes(dir.filePath(name)), kTwoMatches);
+        }
+    }
+    // No temporary file is left: the folder holds the files and the backups only.
+    expected.sort();
+    QCOMPARE(entriesOf(dir.path()), expected);
 }
 
 QTEST_GUILESS_MAIN(TstBatchFirma)

@@ -3,12 +3,15 @@
 #include "db/SqlQuery.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+
 // quendra-batch generators on an embedded Firebird database, as a script
 // calls it: the list's export lines, setting named generators with the
-// tab's message, and the refusals.
+// tab's message, the refusals, and Ctrl+C or SIGTERM during a set.
 
 using namespace BatchDataSupport;
 using namespace GeneratorTestSupport;
@@ -27,6 +30,8 @@ private slots:
     void refusals_data();
     void refusals();
     void overviewNamesTheCommand();
+    void signalStopsTheSet_data();
+    void signalStopsTheSet();
 
 private:
     QStringList connectArgs() const;
@@ -148,6 +153,101 @@ void TestBatchGenerators::overviewNamesTheCommand()
     const BatchRun run = runBatch({});
     QCOMPARE(run.exitCode, 2);
     QVERIFY2(run.err.contains(QStringLiteral("generators [--set WERT NAME...] VERBINDUNG")), qPrintable(run.err));
+}
+
+void TestBatchGenerators::signalStopsTheSet_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("Ctrl+C") << int(SIGINT) << 130;
+    QTest::newRow("SIGTERM") << int(SIGTERM) << 143;
+}
+
+void TestBatchGenerators::signalStopsTheSet()
+{
+    QFETCH(int, signalNumber);
+    QFETCH(int, exitCode);
+    // Many generators: long enough work that the signal comes before its
+    // end. Where it lands (reading the list or setting) the test cannot
+    // choose from outside, since the tool holds the embedded database
+    // alone; it usually lands while the list is read. Either way the checks
+    // below hold; the stop between two sets is shown on the same database
+    // by the generator tab's test and statement by statement by the
+    // recorded list's test.
+    constexpr int count = 1500;
+    {
+        SqlConnection connection;
+        prepareFirebird(connection, m_database);
+        connection.open();
+        connection.executeDirect(QStringLiteral(
+            "execute block as declare i integer = 0; begin while (i < %1) do begin "
+            "execute statement 'create generator G' || lpad(i, 4, '0'); i = i + 1; end end").arg(count));
+        connection.close();
+    }
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names << QStringLiteral("G%1").arg(i, 4, 10, QLatin1Char('0'));
+
+    // A lock folder of its own shows when the tool attaches the database,
+    // which is after it took over Ctrl+C and SIGTERM.
+    const QString lockFolder = m_dir.filePath(QStringLiteral("lock%1").arg(signalNumber));
+    QVERIFY(QDir().mkpath(lockFolder));
+    QProcess process;
+    BatchEnvironment::prepare(process);
+    QProcessEnvironment environment = process.processEnvironment();
+    environment.insert(QStringLiteral("FIREBIRD_LOCK"), lockFolder);
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(QUENDRA_BATCH_EXE),
+                  QStringList{"generators", "--set", "1"} + names + connectArgs());
+    QVERIFY(process.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(!QDir(lockFolder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), 20000);
+    ::kill(pid_t(process.processId()), signalNumber);
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), exitCode);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QCOMPARE(QString::fromUtf8(process.readAllStandardOutput()), QString());
+    QVERIFY2(err.endsWith(QStringLiteral("Die Ausführung wurde abgebrochen.\n")), qPrintable(err));
+
+    // What the tool reports set is exactly what the database holds. Stopped
+    // while the list was still read, it set nothing and says only that.
+    QStringList reportedSet;
+    const QRegularExpression stopped(QStringLiteral("^Abgebrochen nach (\\d+) von %1 Generatoren\\.\n"
+                                                    "(?:Auf 1 gesetzt: (.*)|Kein Generator wurde gesetzt\\.)\n")
+                                         .arg(count));
+    const QRegularExpressionMatch match = stopped.match(err);
+    if (match.hasMatch()) {
+        reportedSet = match.captured(2).isEmpty() ? QStringList() : match.captured(2).split(QStringLiteral(", "));
+        QCOMPARE(reportedSet.size(), match.captured(1).toInt());
+        QVERIFY(reportedSet.size() < count);
+    } else {
+        QCOMPARE(err, QStringLiteral("Die Ausführung wurde abgebrochen.\n"));
+    }
+    qInfo("stopped after %lld of %d generators", qint64(reportedSet.size()), count);
+    reportedSet.sort();
+    SqlConnection connection;
+    prepareFirebird(connection, m_database);
+    connection.open();
+    QStringList setInDatabase;
+    {
+        SqlQuery query(connection);
+        query.setParamCheck(false);
+        query.setSql(QStringLiteral("select trim(rdb$generator_name) from rdb$generators "
+                                    "where rdb$generator_name starting with 'G0' or rdb$generator_name starting with 'G1'"));
+        query.open();
+        for (; !query.eof(); query.next()) {
+            const QString name = query.value(0).toString();
+            SqlQuery value(connection);
+            value.setParamCheck(false);
+            value.setSql(QStringLiteral("select gen_id(%1, 0) from rdb$database").arg(name));
+            value.open();
+            if (value.value(0).toLongLong() == 1)
+                setInDatabase << name;
+        }
+    }
+    connection.close();
+    setInDatabase.sort();
+    QCOMPARE(setInDatabase, reportedSet);
 }
 
 QTEST_GUILESS_MAIN(TestBatchGenerators)

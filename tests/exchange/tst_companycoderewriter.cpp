@@ -1,5 +1,6 @@
 #include "common/Error.h"
 #include "common/Windows1252.h"
+#include "console/BlockingWork.h"
 #include "exchange/CompanyCodeRewriter.h"
 #include "exchange/CsvByteLossDetector.h"
 
@@ -73,6 +74,8 @@ class TstCompanyCodeRewriter : public QObject
     Q_OBJECT
 
 private slots:
+    void stopEndsTheRunBeforeTheNextFile_data();
+    void stopEndsTheRunBeforeTheNextFile();
     void rewritesFields_data();
     void rewritesFields();
     void realisticFileChangesOnlyMatchingFields();
@@ -713,6 +716,83 @@ void TstCompanyCodeRewriter::reportTexts()
     QFETCH(QString, text);
     QFETCH(QString, expected);
     QCOMPARE(text, expected);
+}
+
+namespace {
+
+// Stopped once `stopAfter` files have been announced and handled.
+class StopAfterFiles : public BlockingWork
+{
+public:
+    explicit StopAfterFiles(int stopAfter) : m_stopAfter(stopAfter) {}
+    void run(SqlConnection &, const std::function<void()> &work) override { work(); }
+    void runWithoutConnection(const std::function<void()> &work) override
+    {
+        ++runs;
+        work();
+    }
+    bool cancelled() const override { return m_announced > m_stopAfter; }
+    void showProgress(const QString &text) override
+    {
+        progress << text;
+        ++m_announced;
+    }
+
+    QStringList progress;
+    int runs = 0;
+
+private:
+    int m_stopAfter;
+    int m_announced = 0;
+};
+
+} // namespace
+
+void TstCompanyCodeRewriter::stopEndsTheRunBeforeTheNextFile_data()
+{
+    QTest::addColumn<int>("stopAfter");
+    QTest::newRow("before the first file") << 0;
+    QTest::newRow("after one file") << 1;
+    QTest::newRow("after the last file") << 3;
+}
+
+void TstCompanyCodeRewriter::stopEndsTheRunBeforeTheNextFile()
+{
+    QFETCH(int, stopAfter);
+    QTemporaryDir dir;
+    const QByteArray content("ABC;1\r\n");
+    for (const char *name : {"a.csv", "b.csv", "c.csv"}) {
+        QFile file(dir.filePath(QLatin1String(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    CompanyCodeRewriter rewriter(dir.path(), QStringLiteral("ABC"), QStringLiteral("XYZ"));
+    const QStringList files = rewriter.files();
+    StopAfterFiles work(stopAfter);
+    QList<Report> reports;
+    const bool completed = rewriter.run(
+        [&reports](const QString &line, CompanyCodeRewriter::ReportKind kind) { reports.append({line, kind}); }, work);
+
+    QCOMPARE(work.runs, 1);
+    QCOMPARE(completed, stopAfter >= 3);
+    QCOMPARE(work.progress.size(), qMin(stopAfter + 1, 3));
+    QCOMPARE(work.progress.at(0), QStringLiteral("Datei 1 von 3: ") + files.at(0));
+    QCOMPARE(reports.size(), qMin(stopAfter + 1, 3));
+    for (int i = 0; i < 3; ++i) {
+        const bool done = i < stopAfter;
+        QCOMPARE(QFile::exists(dir.filePath(CompanyCodeRewriter::backupPathFor(files.at(i)))), done);
+        QFile file(dir.filePath(files.at(i)));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), done ? QByteArray("XYZ;1\r\n") : content);
+        if (done)
+            QCOMPARE(reports.at(i).line, CompanyCodeRewriter::rewrittenText(files.at(i), 1));
+    }
+    if (!completed) {
+        QCOMPARE(reports.last().kind, CompanyCodeRewriter::ReportKind::Stopped);
+        QCOMPARE(reports.last().line, QStringLiteral("Abgebrochen nach %1 von 3 Dateien.").arg(stopAfter));
+    }
+    // Nothing but the files and their backups: no temporary file is left.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3 + qMin(stopAfter, 3));
 }
 
 QTEST_GUILESS_MAIN(TstCompanyCodeRewriter)

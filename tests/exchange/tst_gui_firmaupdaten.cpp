@@ -1,4 +1,6 @@
+#include "console/gui/ConsoleWaitDialog.h"
 #include "exchange/gui/TfmFirmaUpdaten.h"
+#include "support/gui/WaitDialogStopper.h"
 #include "ui/TEnhEdit.h"
 
 #include <QAbstractButton>
@@ -17,7 +19,8 @@
 #include <functional>
 
 // "Firma Ändern" driven as a user drives it, offscreen, over a folder of
-// fixture files: the question, the report, the files and their backups.
+// fixture files: the question, the report, the files and their backups, and
+// a run stopped with "Abbrechen" after the current file.
 
 namespace {
 
@@ -84,6 +87,7 @@ private slots:
     void folderWithoutCsvFilesSaysSo();
     void existingBackupIsNeverOverwritten();
     void fixtureFileChangesOnlyMatchingFields();
+    void abbrechenStopsAfterTheCurrentFile();
 
 private:
     void typeCodes(TfmFirmaUpdaten &window, const QString &oldCode, const QString &newCode);
@@ -109,7 +113,7 @@ void TestFirmaUpdaten::windowLooksAsDesigned()
     QVERIFY(!window.edFirmaAlt->buttonVisible());
     QCOMPARE(window.edFirmaAlt->CheckProperties().CheckMode, cNone);
     QStringList labels;
-    for (QLabel *label : window.findChildren<QLabel *>())
+    for (QLabel *label : window.findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly))
         labels << label->text();
     QCOMPARE(labels, QStringList({"Verzweichnis CSV Dateien", "Alter Firmawert", "Neuer Firmawert"}));
 }
@@ -253,6 +257,53 @@ void TestFirmaUpdaten::fixtureFileChangesOnlyMatchingFields()
     QCOMPARE(window.meInfo->toPlainText(), QStringLiteral("Datei kunden.csv aktualisiert, 7 Werte geändert"));
     QCOMPARE(readBytes(dir.filePath("kunden.csv")), expected);
     QCOMPARE(readBytes(dir.filePath("kunden.old")), input);
+}
+
+
+void TestFirmaUpdaten::abbrechenStopsAfterTheCurrentFile()
+{
+    QTemporaryDir dir;
+    const QStringList names{"a.csv", "b.csv", "c.csv", "d.csv"};
+    for (const QString &name : names)
+        writeBytes(dir.filePath(name), Kunden);
+
+    TfmFirmaUpdaten window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.edVerzeichnisCSV->setText(dir.path());
+    typeCodes(window, "abc", "xyz");
+    QString question;
+    int boxes = 0;
+    answerNextBox(QMessageBox::Yes, &question, &boxes);
+    // Held before the second file until "Abbrechen" is pressed.
+    WaitDialogStopper stopper(*window.waitDialog(), QStringLiteral("Datei 2 von 4"));
+    QTest::mouseClick(window.btOK, Qt::LeftButton);
+
+    QVERIFY(stopper.pressed());
+    QVERIFY2(stopper.ticksWhileHeld() > 1, qPrintable(QString::number(stopper.ticksWhileHeld())));
+    QVERIFY2(stopper.labelAtPress().startsWith(QStringLiteral("Datei 2 von 4: ")), qPrintable(stopper.labelAtPress()));
+    QVERIFY(!window.waitDialog()->isVisible());
+    const QStringList report = window.meInfo->toPlainText().split(u'\n');
+    QCOMPARE(report.size(), 2);
+    QVERIFY2(report.at(0).endsWith(QStringLiteral(" aktualisiert, 4 Werte geändert")), qPrintable(report.at(0)));
+    QCOMPARE(report.at(1), QStringLiteral("Abgebrochen nach 1 von 4 Dateien."));
+
+    // The file done stays done, with its backup; the others are untouched,
+    // and no temporary file is left.
+    const QString done = report.at(0).section(u' ', 1, 1);
+    QVERIFY(names.contains(done));
+    QStringList expected = names;
+    expected << QString(done).replace(QStringLiteral(".csv"), QStringLiteral(".old"));
+    expected.sort();
+    QCOMPARE(entriesOf(dir.path()), expected);
+    for (const QString &name : names)
+        QCOMPARE(readBytes(dir.filePath(name)), name == done ? KundenNeu : Kunden);
+
+    // Started again, the run does the files left; the one done keeps its backup.
+    answerNextBox(QMessageBox::Yes, &question, &boxes);
+    QTest::mouseClick(window.btOK, Qt::LeftButton);
+    for (const QString &name : names)
+        QCOMPARE(readBytes(dir.filePath(name)), KundenNeu);
 }
 
 QTEST_MAIN(TestFirmaUpdaten)

@@ -88,8 +88,13 @@ void TestGeneratorListFirebird::listsUserGeneratorsWithTheirValues()
     QStringList values;
     for (const GeneratorRow &row : list.rows()) {
         QVERIFY(!row.marked);
-        names << row.name.trimmed();
+        names << row.name;
         values << row.valueText;
+        // The catalogue's CHAR column pads the name; the row keeps that
+        // spelling for its queries but does not show it.
+        QVERIFY2(row.catalogueName.startsWith(row.name) && row.catalogueName.size() > row.name.size(),
+                 qPrintable(row.catalogueName));
+        QCOMPARE(row.catalogueName.trimmed(), row.name);
     }
     // No system generator (RDB$...) is listed; the server's order is kept.
     QCOMPARE(names, QStringList({"GEN_KUNDE", "GEN_GROSS", "gen klein", "GEN_NEG"}));
@@ -192,6 +197,7 @@ void TestGeneratorListFirebird::exportWritesWindows1252WithCrLf()
     QVERIFY(bytes.contains(";1.234.567\r\n"));
     QVERIFY(bytes.contains(";5.000.000.000\r\n"));
     QVERIFY(bytes.endsWith(";42\r\n"));
+    QVERIFY2(bytes.startsWith("GEN_KUNDE;1.234.567\r\n"), bytes.constData());
     QCOMPARE(bytes.count("\r\n"), 4);
 }
 

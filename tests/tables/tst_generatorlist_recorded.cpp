@@ -1,4 +1,5 @@
 #include "common/Error.h"
+#include "console/BlockingWork.h"
 #include "db/ConnectionSetup.h"
 #include "db/SqlConnection.h"
 #include "support/RecordingDriver.h"
@@ -88,6 +89,10 @@ private slots:
     void namesNeedingQuotesAreQuoted();
     void failingValueQueryShowsZero();
     void failingListQueryThrowsAndLeavesTheListEmpty();
+    void oracleNamesKeepTheirBlanks();
+    void stopEndsTheSetAfterTheCurrentGenerator_data();
+    void stopEndsTheSetAfterTheCurrentGenerator();
+    void stopDuringTheIncrementResetTriesItOnceMore();
     void nameWithTrailingBlanksIsTrimmedForSetOnly();
 };
 
@@ -263,16 +268,144 @@ void TestGeneratorListRecorded::failingListQueryThrowsAndLeavesTheListEmpty()
 
 void TestGeneratorListRecorded::nameWithTrailingBlanksIsTrimmedForSetOnly()
 {
+    // Firebird pads the names of its CHAR catalogue column: the padding is
+    // not shown and not exported, the catalogue is asked with it.
     Fixture f(dkInterbase);
     f.driver->answer(FirebirdList, names({"GEN_A   "}));
+    f.driver->answerMatching(QRegularExpression(QStringLiteral("GEN_ID")),
+                             CannedResult::rowsOf({CannedResult::textColumn(QStringLiteral("GENVALUE"))}, {{5}}));
     GeneratorList list(f.connection);
     list.LoadGenerators(dkInterbase);
-    QCOMPARE(list.rows()[0].name, QStringLiteral("GEN_A   "));
+    QCOMPARE(list.rows()[0].name, QStringLiteral("GEN_A"));
+    QCOMPARE(list.rows()[0].catalogueName, QStringLiteral("GEN_A   "));
+    QCOMPARE(list.ExportLines(), QStringList{"GEN_A;5"});
+    QVERIFY(list.markByName(QStringLiteral("GEN_A")));
+    list.setMarked(0, false);
     list.SetGenerators(8, 0);
     const QStringList log = f.statements();
     QCOMPARE(log.at(1), QStringLiteral("open: select GEN_ID(GEN_A,0) GenValue from RDB$GENERATORS where "
                                        "RDB$Generator_Name = 'GEN_A   '"));
     QCOMPARE(log.at(2), QStringLiteral("direct: set generator GEN_A to 8"));
+}
+
+void TestGeneratorListRecorded::oracleNamesKeepTheirBlanks()
+{
+    // Oracle's VARCHAR2 column pads nothing: a blank there is the name's own.
+    Fixture f(dkOracle);
+    f.driver->answer(OracleList, names({"SEQ A "}));
+    f.driver->answer(oracleValueQuery("SEQ A "), sequenceValue(20, 10));
+    GeneratorList list(f.connection);
+    list.LoadGenerators(dkOracle);
+    QCOMPARE(list.ExportLines(), QStringList{"SEQ A ;10 ~ 20"});
+}
+
+namespace {
+
+// "Abbrechen" pressed while the statement of the generator named `stopAt`
+// runs: the check before that statement still goes on, every later one
+// stops.
+class StopDuringGenerator : public BlockingWork
+{
+public:
+    explicit StopDuringGenerator(QString stopAt) : m_stopAt(std::move(stopAt)) {}
+    void run(SqlConnection &, const std::function<void()> &work) override { work(); }
+    bool cancelled() const override
+    {
+        if (m_checksLeft <= 0)
+            return m_checksLeft == 0;
+        --m_checksLeft;
+        return false;
+    }
+    void showProgress(const QString &text) override
+    {
+        progress << text;
+        if (text.endsWith(m_stopAt))
+            m_checksLeft = 1;
+    }
+
+    QStringList progress;
+
+private:
+    QString m_stopAt;
+    // -1: no stop yet; 0: stopped; otherwise the checks that still go on.
+    mutable int m_checksLeft = -1;
+};
+
+} // namespace
+
+void TestGeneratorListRecorded::stopEndsTheSetAfterTheCurrentGenerator_data()
+{
+    QTest::addColumn<bool>("statementFails");
+    QTest::addColumn<QStringList>("set");
+    QTest::addColumn<QStringList>("progress");
+    // The server stopped the running statement: the generator is not set, and
+    // not reported as failed either.
+    QTest::newRow("statement stopped") << true << QStringList{"GEN_A"}
+                                       << QStringList{"Generator 1 von 4: GEN_A", "Generator 2 von 4: GEN_B"};
+    // The statement had ended before the stop reached the server: it stays
+    // set, and the next generator is not begun.
+    QTest::newRow("statement finished") << false << QStringList{"GEN_A", "GEN_B"}
+                                        << QStringList{"Generator 1 von 4: GEN_A", "Generator 2 von 4: GEN_B",
+                                                       "Generator 3 von 4: GEN_C"};
+}
+
+void TestGeneratorListRecorded::stopEndsTheSetAfterTheCurrentGenerator()
+{
+    QFETCH(bool, statementFails);
+    QFETCH(QStringList, set);
+    QFETCH(QStringList, progress);
+    Fixture f(dkInterbase);
+    f.driver->answer(FirebirdList, names({"GEN_A", "GEN_B", "GEN_C", "GEN_D"}));
+    if (statementFails)
+        f.driver->answer(QStringLiteral("set generator GEN_B to 4"),
+                         CannedResult::failure(QStringLiteral("operation was cancelled"), -901));
+    GeneratorList list(f.connection);
+    list.LoadGenerators(dkInterbase);
+    for (int r = 0; r < 4; ++r)
+        list.setMarked(r, true);
+    f.driver->clearLog();
+
+    StopDuringGenerator work(QStringLiteral("GEN_B"));
+    const auto result = list.SetGenerators(4, -1, work);
+    QVERIFY(result);
+    QVERIFY(result->stopped);
+    QVERIFY(result->ok);
+    QCOMPARE(result->failed, QStringList());
+    QCOMPARE(result->set, set);
+    QCOMPARE(result->done, int(set.size()));
+    QCOMPARE(result->total, 4);
+    QCOMPARE(result->message, QStringLiteral("Abgebrochen nach %1 von 4 Generatoren.\rAuf 4 gesetzt: %2")
+                                  .arg(set.size())
+                                  .arg(set.join(QStringLiteral(", "))));
+    QCOMPARE(work.progress, progress);
+    // Nothing after the stopped generator reached the server.
+    QCOMPARE(f.statements(), QStringList({"direct: set generator GEN_A to 4", "direct: set generator GEN_B to 4"}));
+    QCOMPARE(list.rows()[1].valueText, statementFails ? QStringLiteral("0") : QStringLiteral("4"));
+    QCOMPARE(list.rows()[2].valueText, QStringLiteral("0"));
+}
+
+void TestGeneratorListRecorded::stopDuringTheIncrementResetTriesItOnceMore()
+{
+    Fixture f(dkOracle);
+    f.driver->answer(OracleList, names({"SEQ_A", "SEQ_B"}));
+    f.driver->answer(nextval("SEQ_A"), current(101));
+    f.driver->answer(QStringLiteral("alter sequence SEQ_A increment by 1"),
+                     CannedResult::failure(QStringLiteral("ORA-01013: user requested cancel of current operation"), 1013));
+    GeneratorList list(f.connection);
+    list.LoadGenerators(dkOracle);
+    list.setMarked(0, true);
+    list.setMarked(1, true);
+    f.driver->clearLog();
+
+    StopDuringGenerator work(QStringLiteral("SEQ_A"));
+    const auto result = list.SetGenerators(500, -1, work);
+    QVERIFY(result && result->stopped);
+    QCOMPARE(result->set, QStringList());
+    QCOMPARE(result->message, QStringLiteral("Abgebrochen nach 0 von 2 Generatoren.\rKein Generator wurde gesetzt."));
+    // The reset of the increment is not given up after the stop; SEQ_B is not begun.
+    QCOMPARE(f.statements(), QStringList({"open: " + nextval("SEQ_A"), "direct: alter sequence SEQ_A increment by 399",
+                                          "open: " + nextval("SEQ_A"), "direct: alter sequence SEQ_A increment by 1",
+                                          "direct: alter sequence SEQ_A increment by 1"}));
 }
 
 QTEST_GUILESS_MAIN(TestGeneratorListRecorded)

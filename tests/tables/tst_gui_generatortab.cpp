@@ -1,5 +1,7 @@
 #include "GeneratorTestSupport.h"
 #include "app/gui/MainGeneratorTab.h"
+#include "console/gui/ConsoleWaitDialog.h"
+#include "support/gui/WaitDialogStopper.h"
 #include "db/SqlQuery.h"
 #include "ui/DataGrid.h"
 #include "ui/GridTestSupport.h"
@@ -12,7 +14,8 @@
 
 // The "Generatoren " tab over an embedded Firebird database: the grid a
 // load fills, "&Setzen" with marked and focused rows and its messages, and
-// "E&xport" with its question.
+// "E&xport" with its question; loading and setting stopped midway with
+// "Abbrechen" or Esc in the wait window.
 
 using namespace GeneratorTestSupport;
 
@@ -32,6 +35,9 @@ private slots:
     void emptyBoxSetsNothing();
     void valueTheBoxRefusesSetsNothing();
     void exportAsksBeforeOverwriting();
+    void setStopsAfterTheCurrentGenerator_data();
+    void setStopsAfterTheCurrentGenerator();
+    void loadStopsAfterTheCurrentGenerator();
 
 private:
     qint64 serverValue(const QString &identifier);
@@ -60,6 +66,7 @@ void TestGeneratorTab::init()
     prepareFirebird(m_connection, m_database);
     m_connection.open();
     m_shown = true;
+    m_messages.clear();
     m_tab = std::make_unique<MainGeneratorTab>();
     m_tab->bind(m_connection, [this] { return m_shown; });
     m_tab->resize(900, 400);
@@ -93,7 +100,7 @@ void TestGeneratorTab::loadFillsTheGrid()
     QCOMPARE(m_tab->generatorModel->rowCount(), 4);
     QStringList shown;
     for (int r = 0; r < 4; ++r)
-        shown << cell(r, 0) + u'|' + cell(r, 1).trimmed() + u'|' + cell(r, 2);
+        shown << cell(r, 0) + u'|' + cell(r, 1) + u'|' + cell(r, 2);
     QCOMPARE(shown, QStringList({"0|GEN_KUNDE|1.234.567", "0|GEN_GROSS|5.000.000.000", "0|gen klein|7", "0|GEN_NEG|-5"}));
     QCOMPARE(m_tab->cxGGenerator->footerText(1), QStringLiteral("Anzahl: 4"));
     QCOMPARE(m_tab->cxGGenerator->currentModelRow(), 0);
@@ -218,11 +225,9 @@ void TestGeneratorTab::exportAsksBeforeOverwriting()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray first = file.readAll();
     file.close();
-    // Each line is the name cell as the catalogue gave it (padded), ";" and the value cell.
-    QByteArray shown;
-    for (int r = 0; r < 4; ++r)
-        shown += (cell(r, 1) + u';' + cell(r, 2)).toLatin1() + "\r\n";
-    QCOMPARE(first, shown);
+    // Each line is the name cell, without the blanks that pad Firebird's
+    // catalogue column, ";" and the value cell.
+    QCOMPARE(first, QByteArray("GEN_KUNDE;1.234.567\r\nGEN_GROSS;5.000.000.000\r\ngen klein;7\r\nGEN_NEG;-5\r\n"));
     QVERIFY(first.endsWith(";-5\r\n"));
     QVERIFY(first.contains(";5.000.000.000\r\n"));
 
@@ -265,6 +270,77 @@ void TestGeneratorTab::exportAsksBeforeOverwriting()
     chosen.clear();
     m_tab->ExportGenerators();
     QVERIFY(m_messages.isEmpty());
+}
+
+void TestGeneratorTab::setStopsAfterTheCurrentGenerator_data()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("Abbrechen") << false;
+    QTest::newRow("Esc") << true;
+}
+
+void TestGeneratorTab::setStopsAfterTheCurrentGenerator()
+{
+    QFETCH(bool, escape);
+    const auto press = escape ? WaitDialogStopper::Press::Escape : WaitDialogStopper::Press::CancelButton;
+    m_tab->LoadGenerators();
+    MainGeneratorTab::Dialogs dialogs;
+    dialogs.message = [this](const QString &text, bool isError) { m_messages << (isError ? "E:" : "I:") + text; };
+    m_tab->setDialogs(dialogs);
+    DataGrid *grid = m_tab->cxGGenerator;
+    for (int r = 0; r < 4; ++r)
+        QVERIFY(grid->toggleCheckBox(grid->activeView()->model()->index(r, 0)));
+    m_tab->edGenValue->setText(QStringLiteral("9"));
+
+    // Held before the second generator until the stop is pressed.
+    WaitDialogStopper stopper(*m_tab->waitDialog(), QStringLiteral("Generator 2 von 4"), press);
+    // Meanwhile the wait window holds the input, and no second action starts.
+    bool blockedMeanwhile = false;
+    stopper.setWhileHeld([&] {
+        const QStringList before = m_messages;
+        m_tab->LoadGenerators();
+        m_tab->SetGenerators();
+        blockedMeanwhile = QApplication::activeModalWidget() == m_tab->waitDialog() && m_tab->busy()
+            && m_tab->generatorModel->rowCount() == 4 && m_messages == before;
+    });
+    m_tab->SetGenerators();
+    QVERIFY(blockedMeanwhile);
+    QVERIFY(stopper.pressed());
+    QVERIFY2(stopper.ticksWhileHeld() > 1, qPrintable(QString::number(stopper.ticksWhileHeld())));
+    QCOMPARE(stopper.labelAtPress(), QStringLiteral("Generator 2 von 4: GEN_GROSS"));
+    QVERIFY(!m_tab->waitDialog()->isVisible());
+    QVERIFY(!m_tab->busy());
+
+    QCOMPARE(m_messages, QStringList{"I:Abgebrochen nach 1 von 4 Generatoren.\rAuf 9 gesetzt: GEN_KUNDE"});
+    QCOMPARE(serverValue("GEN_KUNDE"), 9LL);
+    QCOMPARE(serverValue("GEN_GROSS"), 5000000000LL);
+    QCOMPARE(serverValue("\"gen klein\""), 7LL);
+    QCOMPARE(serverValue("GEN_NEG"), -5LL);
+    QCOMPARE(cell(0, 2), QStringLiteral("9"));
+    QCOMPARE(cell(1, 2), QStringLiteral("5.000.000.000"));
+    QCOMPARE(cell(3, 2), QStringLiteral("-5"));
+
+    // The next action runs to its end again.
+    m_messages.clear();
+    m_tab->SetGenerators();
+    QCOMPARE(m_messages, QStringList{"I:Die ausgewählten Generatoren wurden auf 9 gesetzt."});
+    QCOMPARE(serverValue("GEN_NEG"), 9LL);
+}
+
+void TestGeneratorTab::loadStopsAfterTheCurrentGenerator()
+{
+    MainGeneratorTab::Dialogs dialogs;
+    dialogs.message = [this](const QString &text, bool isError) { m_messages << (isError ? "E:" : "I:") + text; };
+    m_tab->setDialogs(dialogs);
+    WaitDialogStopper stopper(*m_tab->waitDialog(), QStringLiteral("Ermittle Generatoren: 3 von 4"));
+    m_tab->LoadGenerators();
+    QVERIFY(stopper.pressed());
+    QVERIFY(stopper.ticksWhileHeld() > 1);
+    QCOMPARE(m_messages, QStringList{"I:Abgebrochen nach 2 von 4 Generatoren."});
+    // The generators read before the stop are listed with their values.
+    QCOMPARE(m_tab->generatorModel->rowCount(), 2);
+    QCOMPARE(cell(1, 1) + u';' + cell(1, 2), QStringLiteral("GEN_GROSS;5.000.000.000"));
+    QCOMPARE(m_tab->cxGGenerator->footerText(1), QStringLiteral("Anzahl: 2"));
 }
 
 QTEST_MAIN(TestGeneratorTab)

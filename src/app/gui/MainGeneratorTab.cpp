@@ -1,11 +1,12 @@
 #include "app/gui/MainGeneratorTab.h"
 
 #include "app/gui/TabButton.h"
+#include "console/ExecutionCancelled.h"
+#include "console/gui/ConsoleWaitDialog.h"
 #include "db/ConnectionSetup.h"
 #include "db/SqlConnection.h"
 #include "models/ColumnFilterProxyModel.h"
 #include "ui/DataGrid.h"
-#include "ui/ProgressWindow.h"
 #include "ui/ShowMsg.h"
 #include "ui/TEnhEdit.h"
 
@@ -27,12 +28,17 @@ enum GeneratorColumn { CheckColumn = 0, NameColumn = 1, ValueColumn = 2 };
 const QString kChecked = QStringLiteral("1");
 const QString kUnchecked = QStringLiteral("0");
 
-// Closes the wait window however loading ends.
-struct WaitMessage {
-    WaitMessage(const QString &caption, const QString &message) { ShowWaitMessage(caption, message); }
-    ~WaitMessage() { CloseWaitMessage(); }
-    WaitMessage(const WaitMessage &) = delete;
-    WaitMessage &operator=(const WaitMessage &) = delete;
+// Marks the tab busy for one action, however it ends.
+class BusyScope
+{
+public:
+    explicit BusyScope(bool &busy) : m_busy(busy) { m_busy = true; }
+    ~BusyScope() { m_busy = false; }
+    BusyScope(const BusyScope &) = delete;
+    BusyScope &operator=(const BusyScope &) = delete;
+
+private:
+    bool &m_busy;
 };
 
 } // namespace
@@ -118,6 +124,9 @@ MainGeneratorTab::MainGeneratorTab(QWidget *parent) : QWidget(parent)
     layout->addWidget(barWidget);
     layout->addWidget(cxGGenerator, 1);
 
+    m_wait = new ConsoleWaitDialog(this);
+    m_wait->setObjectName(QStringLiteral("GeneratorWaitDialog"));
+
     m_dialogs.exportFile = [this] { return chooseExportFile(); };
     m_dialogs.confirm = [this](const QString &question) {
         return QMessageBox::question(this, QString(), question, QMessageBox::Yes | QMessageBox::No)
@@ -151,6 +160,9 @@ void MainGeneratorTab::clearGeneratorList()
 
 void MainGeneratorTab::LoadGenerators()
 {
+    // One action at a time: the connection is the worker's meanwhile.
+    if (m_busy)
+        return;
     const bool shown = m_list && m_tabShown && m_tabShown();
     for (QPushButton *button : acceleratorButtons())
         button->setEnabled(shown);
@@ -159,11 +171,19 @@ void MainGeneratorTab::LoadGenerators()
     if (!shown)
         return;
 
-    WaitMessage wait(tr("Bitte warten..."), tr("Ermittle Generatoren"));
-    m_list->LoadGenerators(DetectDatabaseKind(*m_connection));
+    BusyScope busy(m_busy);
+    GeneratorList::LoadResult result;
+    try {
+        result = m_list->LoadGenerators(DetectDatabaseKind(*m_connection), *m_wait);
+    } catch (const ExecutionCancelled &) {
+        m_dialogs.message(ExecutionCancelled::messageText(), false);
+        return;
+    }
     showRows();
     if (generatorModel->rowCount() > 0)
         cxGGenerator->setCurrentModelRow(0, NameColumn);
+    if (result.stopped)
+        m_dialogs.message(GeneratorList::stoppedText(result.loaded, result.total), false);
 }
 
 void MainGeneratorTab::showRows()
@@ -189,7 +209,7 @@ void MainGeneratorTab::takeMarks()
 
 void MainGeneratorTab::SetGenerators()
 {
-    if (!m_list || edGenValue->text().isEmpty() || m_list->rowCount() == 0)
+    if (m_busy || !m_list || edGenValue->text().isEmpty() || m_list->rowCount() == 0)
         return;
     // A text that fails the box's check (no whole number, or outside 32 bits)
     // sets nothing: reading it as 0 would reset the generators.
@@ -199,7 +219,11 @@ void MainGeneratorTab::SetGenerators()
     }
     const int value = edGenValue->AsInteger();
     takeMarks();
-    const auto result = m_list->SetGenerators(value, cxGGenerator->currentModelRow());
+    std::optional<GeneratorList::SetResult> result;
+    {
+        BusyScope busy(m_busy);
+        result = m_list->SetGenerators(value, cxGGenerator->currentModelRow(), *m_wait);
+    }
     showRows();
     if (result)
         m_dialogs.message(result->message, !result->ok);
@@ -220,7 +244,7 @@ QString MainGeneratorTab::chooseExportFile()
 
 void MainGeneratorTab::ExportGenerators()
 {
-    if (!m_list)
+    if (m_busy || !m_list)
         return;
     const QString path = m_dialogs.exportFile();
     if (path.isEmpty())

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class ConsoleWaitDialog;
 class DataGrid;
 class QPushButton;
 class QStandardItemModel;
@@ -17,6 +18,8 @@ class TEnhEdit;
 // The "Generatoren " tab: the bar with the new value and the three buttons
 // over the generator list (check, name, value). A view over GeneratorList:
 // the list's rows live only in this grid, loaded from the controller.
+// Loading and setting run on a worker thread behind the wait window, whose
+// "Abbrechen" ends them after the current generator.
 class MainGeneratorTab : public QWidget
 {
     Q_OBJECT
@@ -42,7 +45,8 @@ public:
 
     // "&Aktualisiere": enables the bar as the tab is shown or hidden, and
     // fills the list with the wait window shown. Throws the list query's
-    // error (the list stays empty).
+    // error (the list stays empty). Stopped by the user, it says so and
+    // shows the generators read so far.
     void LoadGenerators();
     // "&Setzen".
     void SetGenerators();
@@ -50,6 +54,10 @@ public:
     void ExportGenerators();
 
     GeneratorList *generatorList() const { return m_list.get(); }
+    // The wait window of loading and setting.
+    ConsoleWaitDialog *waitDialog() const { return m_wait; }
+    // Whether loading or setting runs.
+    bool busy() const { return m_busy; }
 
     TEnhEdit *edGenValue = nullptr;
     QPushButton *sbSetGen = nullptr;
@@ -67,4 +75,6 @@ private:
     SqlConnection *m_connection = nullptr;
     std::function<bool()> m_tabShown;
     Dialogs m_dialogs;
+    ConsoleWaitDialog *m_wait = nullptr;
+    bool m_busy = false;
 };

@@ -42,15 +42,52 @@ QString ConsoleWaitDialog::elapsedText(qint64 milliseconds)
 
 void ConsoleWaitDialog::run(SqlConnection &connection, const std::function<void()> &work)
 {
+    runOn(&connection, work);
+}
+
+void ConsoleWaitDialog::runWithoutConnection(const std::function<void()> &work)
+{
+    runOn(nullptr, work);
+}
+
+void ConsoleWaitDialog::showProgress(const QString &text)
+{
+    {
+        std::lock_guard lock(m_progressMutex);
+        m_progress = text;
+    }
+    // Shown at once, not only at the next tick.
+    QMetaObject::invokeMethod(this, &ConsoleWaitDialog::showElapsed, Qt::QueuedConnection);
+    if (m_progressHook)
+        m_progressHook(text);
+}
+
+QString ConsoleWaitDialog::progressText() const
+{
+    std::lock_guard lock(m_progressMutex);
+    return m_progress;
+}
+
+QString ConsoleWaitDialog::labelText() const
+{
+    return m_label->text();
+}
+
+void ConsoleWaitDialog::runOn(SqlConnection *connection, const std::function<void()> &work)
+{
     if (m_running) {
         // A wait inside a wait (a nested call of the same action) runs directly.
         work();
         return;
     }
     m_running = true;
-    m_connection = &connection;
+    m_connection = connection;
     m_cancelled = false;
     m_finished = false;
+    {
+        std::lock_guard lock(m_progressMutex);
+        m_progress.clear();
+    }
     const quint64 generation = ++m_generation;
     m_elapsed.start();
     m_cancelButton->setEnabled(true);
@@ -102,7 +139,9 @@ void ConsoleWaitDialog::run(SqlConnection &connection, const std::function<void(
     if (m_status)
         m_status(QString());
     if (error) {
-        if (m_cancelled)
+        // Work on a connection that was stopped fails with the server's
+        // error; work without one ends at its own checks and keeps its error.
+        if (m_cancelled && connection)
             throw ExecutionCancelled();
         std::rethrow_exception(error);
     }
@@ -123,9 +162,12 @@ void ConsoleWaitDialog::requestCancel()
 
 void ConsoleWaitDialog::showElapsed()
 {
+    if (!m_running)
+        return;
     const QString text = elapsedText(m_elapsed.elapsed());
+    const QString progress = progressText();
     if (!m_cancelled)
-        m_label->setText(text);
+        m_label->setText(progress.isEmpty() ? text : progress);
     if (m_status)
         m_status(text);
 }

@@ -6,16 +6,20 @@
 #include <QElapsedTimer>
 #include <atomic>
 #include <functional>
+#include <mutex>
 
 class QLabel;
 class QPushButton;
 class QTimer;
 
-// Runs the console's waits for the server on a worker thread while the
-// window keeps answering: after a short moment a small modal window shows
-// the elapsed time and "Abbrechen"; the button or Esc asks the server to stop
-// the statement (the connection's CancelRunningStatement). Being modal, it lets nothing
-// else start meanwhile. The elapsed time also goes to `status`.
+// Runs long work on a worker thread while the window keeps answering: the
+// console's waits for the server, the generator tab's loops over generators,
+// the company-code run over files. After a short moment a small modal window
+// shows where the work stands (the elapsed time, or the work's own progress
+// text) and "Abbrechen"; the button or Esc asks the server to stop the
+// statement (the connection's CancelRunningStatement) and tells loops to end
+// before their next item. Being modal, it lets nothing else start meanwhile.
+// The elapsed time also goes to `status`.
 class ConsoleWaitDialog : public QDialog, public BlockingWork
 {
     Q_OBJECT
@@ -30,7 +34,15 @@ public:
     ~ConsoleWaitDialog() override;
 
     void run(SqlConnection &connection, const std::function<void()> &work) override;
+    void runWithoutConnection(const std::function<void()> &work) override;
     bool cancelled() const override { return m_cancelled; }
+    void showProgress(const QString &text) override;
+
+    // Called on the worker's thread with each progress text before the work
+    // goes on (tests hold the worker there until they have pressed a button).
+    using ProgressHook = std::function<void(const QString &text)>;
+    void setProgressHook(ProgressHook hook) { m_progressHook = std::move(hook); }
+    QString labelText() const;
 
     // "Abbrechen": asks the server to stop the running work.
     void requestCancel();
@@ -45,7 +57,9 @@ protected:
     void reject() override;
 
 private:
+    void runOn(SqlConnection *connection, const std::function<void()> &work);
     void showElapsed();
+    QString progressText() const;
 
     StatusFunction m_status;
     QLabel *m_label;
@@ -54,7 +68,10 @@ private:
     QElapsedTimer m_elapsed;
     SqlConnection *m_connection = nullptr;
     std::atomic_bool m_finished = false;
-    bool m_cancelled = false;
+    std::atomic_bool m_cancelled = false;
+    mutable std::mutex m_progressMutex;
+    QString m_progress;
+    ProgressHook m_progressHook;
     bool m_running = false;
     quint64 m_generation = 0;
 };

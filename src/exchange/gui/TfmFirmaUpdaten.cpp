@@ -1,11 +1,11 @@
 #include "exchange/gui/TfmFirmaUpdaten.h"
 
 #include "common/Error.h"
+#include "console/gui/ConsoleWaitDialog.h"
 #include "exchange/CompanyCodeRewriter.h"
 #include "ui/ShowMsg.h"
 #include "ui/TEnhEdit.h"
 
-#include <QCoreApplication>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
@@ -65,6 +65,9 @@ TfmFirmaUpdaten::TfmFirmaUpdaten(QWidget *parent) : QDialog(parent)
     layout->addLayout(form);
     layout->addWidget(meInfo, 1);
 
+    m_wait = new ConsoleWaitDialog(this);
+    m_wait->setObjectName(QStringLiteral("FirmaWaitDialog"));
+
     m_chooseFolder = [this] { return askForFolder(); };
 }
 
@@ -111,13 +114,35 @@ void TfmFirmaUpdaten::Start()
     }
 
     QString failure;
-    rewriter->run([&](const QString &line, CompanyCodeRewriter::ReportKind kind) {
-        meInfo->appendPlainText(line);
-        if (kind == CompanyCodeRewriter::ReportKind::Error)
-            failure = line;
-        // The report grows line by line while the files are rewritten.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    });
+    // The sink runs on the worker's thread.
+    rewriter->run(
+        [&](const QString &line, CompanyCodeRewriter::ReportKind kind) {
+            if (kind == CompanyCodeRewriter::ReportKind::Error)
+                failure = line;
+            queueReportLine(line);
+        },
+        *m_wait);
+    showQueuedLines();
     if (!failure.isEmpty())
         ShowMsg(failure, MsgKind::Error);
+}
+
+void TfmFirmaUpdaten::queueReportLine(const QString &line)
+{
+    std::lock_guard lock(m_linesMutex);
+    m_queuedLines.append(line);
+    // The report grows line by line while the files are rewritten.
+    if (m_queuedLines.size() == 1)
+        QMetaObject::invokeMethod(this, &TfmFirmaUpdaten::showQueuedLines, Qt::QueuedConnection);
+}
+
+void TfmFirmaUpdaten::showQueuedLines()
+{
+    QStringList lines;
+    {
+        std::lock_guard lock(m_linesMutex);
+        lines.swap(m_queuedLines);
+    }
+    for (const QString &line : lines)
+        meInfo->appendPlainText(line);
 }

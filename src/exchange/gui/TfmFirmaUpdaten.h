@@ -2,8 +2,12 @@
 
 #include <QDialog>
 
-#include <functional>
+#include <QStringList>
 
+#include <functional>
+#include <mutex>
+
+class ConsoleWaitDialog;
 class QPlainTextEdit;
 class QPushButton;
 class TEnhEdit;
@@ -11,6 +15,8 @@ class TEnhEdit;
 // "Firma Ändern": replaces one company code by another in every CSV file of
 // a folder, over CompanyCodeRewriter (which keeps a backup of each file and
 // never loses one). The window asks, runs and reports one line per file.
+// The files are rewritten on a worker thread behind a wait window whose
+// "Abbrechen" ends the run after the current file.
 class TfmFirmaUpdaten : public QDialog
 {
     Q_OBJECT
@@ -31,9 +37,18 @@ public:
     QPushButton *btOK = nullptr;
     QPlainTextEdit *meInfo = nullptr;
 
+    // The wait window of the run.
+    ConsoleWaitDialog *waitDialog() const { return m_wait; }
+
 private:
     void chooseFolder();
     QString askForFolder();
+    // Report lines come from the worker; the window shows them in order.
+    void queueReportLine(const QString &line);
+    void showQueuedLines();
 
     std::function<QString()> m_chooseFolder;
+    ConsoleWaitDialog *m_wait = nullptr;
+    std::mutex m_linesMutex;
+    QStringList m_queuedLines;
 };
