@@ -148,11 +148,16 @@ void TstGuiSqlConsole::initTestCase()
 void TstGuiSqlConsole::init()
 {
     QFETCH_GLOBAL(Backend, backend);
+    // Before any window exists: a skip in init() is followed by no cleanup().
+    if (backend == Backend::MariaDb)
+        QUENDRA_SKIP_WITHOUT_MARIADB();
     const QStringList tables = {
         QStringLiteral("create table KUNDEN (KUNDEN_NR integer not null primary key, NAME varchar(40))"),
         QStringLiteral("create table AUFTRAG (NR integer not null primary key, KD integer)"),
     };
     TfmMainSettings settings{m_dir.filePath(QStringLiteral("quendra%1.ini").arg(++m_number)), QStringLiteral("tester")};
+    // The window of a test that failed in init() is still there; it goes before its data module.
+    m_window.reset();
     m_data = std::make_unique<TdmDaten>();
     m_window = std::make_unique<TfmMain>(*m_data, settings);
     m_window->show();
@@ -162,7 +167,6 @@ void TstGuiSqlConsole::init()
         GuiTestSupport::createFirebirdDatabase(path, tables);
         m_window->OpenFromEntry(QStringLiteral(".ib"), path);
     } else {
-        QUENDRA_SKIP_WITHOUT_MARIADB();
         // The test server's database, emptied of this test's tables.
         SqlConnection admin;
         PrepareConnection(admin, QStringLiteral(".my"), GuiTestSupport::mariaDbConnectionText());
