@@ -289,7 +289,8 @@ bool DataGrid::appendRow()
         return false;
     postRow();
     // A new row below the last one: the last one must be there first.
-    fetchAllForOperation();
+    if (!fetchAllForOperation())
+        return false;
     const int row = m_model->rowCount();
     if (!modelAllowsEditing() || !m_model->insertRows(row, 1)) {
         showError(notEditableText());
