@@ -497,11 +497,18 @@ void TstGuiSqlConsole::readingAllRowsCanBeStopped()
     QVERIFY(grid.model()->canFetchMore({}));
     QVERIFY(grid.gridMode());
 
-    // A 10 ms timer of the window's event loop, counted while the rows are read.
+    // A 10 ms timer of the window's event loop, counted while the rows are
+    // read; the longest gap between two ticks goes to the test's output.
     int ticks = 0;
+    qint64 longestGapMs = 0;
+    QElapsedTimer sinceTick;
     QTimer ticker;
     ticker.setInterval(10);
-    connect(&ticker, &QTimer::timeout, this, [&ticks] { ++ticks; });
+    connect(&ticker, &QTimer::timeout, this, [&] {
+        ++ticks;
+        longestGapMs = std::max(longestGapMs, sinceTick.restart());
+    });
+    sinceTick.start();
     ticker.start();
 
     ModalScript answers;
@@ -532,6 +539,7 @@ void TstGuiSqlConsole::readingAllRowsCanBeStopped()
         box->click();
     }
     ticker.stop();
+    qInfo("longest gap between two ticks: %lld ms", longestGapMs);
     QVERIFY(answers.done());
     QVERIFY(stillReading);
     QVERIFY(sawElapsedTime);

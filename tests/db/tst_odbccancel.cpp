@@ -79,6 +79,8 @@ void TestOdbcCancel::initTestCase()
     m_connection = CreateOdbcBackend()->connect(serverSettings(m_database));
     m_observer = CreateOdbcBackend()->connect(serverSettings(m_database));
     QVERIFY(dynamic_cast<DriverCancel *>(m_connection.get()));
+    m_connection->executeDirect(QStringLiteral("create table T (A bigint)"));
+    m_connection->executeDirect(QStringLiteral("insert into T values (1)"));
 }
 
 void TestOdbcCancel::cleanupTestCase()
@@ -103,7 +105,11 @@ void TestOdbcCancel::longStatementStops_data()
     QTest::addColumn<QString>("statement");
     QTest::addColumn<QString>("marker");
     QTest::newRow("query") << Call::Query << QStringLiteral("select sleep(30) as stop_query") << "stop_query";
-    QTest::newRow("command") << Call::Command << QStringLiteral("do sleep(30), 'stop_command'") << "stop_command";
+    // Minutes of counting; an update the server stopped always fails.
+    QTest::newRow("command") << Call::Command
+                             << QStringLiteral("update T set A = (select count(*) from seq_1_to_100000 stop_a, "
+                                               "seq_1_to_100000 stop_command)")
+                             << "stop_command";
     QTest::newRow("prepared query") << Call::PreparedQuery << QStringLiteral("select sleep(30) as stop_prepared")
                                     << "stop_prepared";
 }
@@ -157,8 +163,8 @@ void TestOdbcCancel::longStatementStops()
     QVERIFY(!error->message().isEmpty());
     QVERIFY(!serverRuns(marker));
 
-    // The connection serves the next statement.
-    QCOMPARE(scalar(*m_connection, QStringLiteral("select 6 * 7")).toInt(), 42);
+    // The connection serves the next statement; the stopped update changed nothing.
+    QCOMPARE(scalar(*m_connection, QStringLiteral("select A from T")).toInt(), 1);
 }
 
 void TestOdbcCancel::cancelWhileIdleKeepsTheOpenResult()
