@@ -1,5 +1,6 @@
 #include "batch/BatchCommands.h"
 #include "batch/BatchConnection.h"
+#include "batch/BatchInterrupt.h"
 #include "batch/BatchTables.h"
 #include "exchange/CustomDataAccess.h"
 
@@ -12,7 +13,9 @@
 // Writes each table to DIR/NAME.csv (NAME in capitals) in the table file
 // format; an empty table writes no file and removes an older one. Prints
 // nothing on success. An error of one table is reported with its name and
-// the others are still exported; any error makes the exit status 1.
+// the others are still exported; any error makes the exit status 1. Every
+// file is written under a temporary name and renamed when complete: Ctrl+C
+// or SIGTERM leaves the files of the tables finished before and no other.
 
 namespace {
 
@@ -39,8 +42,13 @@ int RunExportCommand(const QStringList &args, BatchIo &io)
             const QString folderWithSeparator = QDir(folder).path() + QLatin1Char('/');
             const BatchTables tables(connection);
             TCustomDataAccess access(&connection);
+            // Ctrl+C or SIGTERM ends the table at its next record and skips the tables after it.
+            const auto stopped = [&io] { return io.interrupt && io.interrupt->interrupted(); };
+            access.setStopCheck(stopped);
             int rc = beOk;
             for (const QString &table : arguments.positional) {
+                if (stopped())
+                    break;
                 const QString name = table.toUpper();
                 try {
                     if (!tables.contains(name)) {

@@ -1,5 +1,6 @@
 #include "batch/BatchCommands.h"
 #include "batch/BatchConnection.h"
+#include "batch/BatchInterrupt.h"
 #include "batch/BatchTables.h"
 #include "exchange/CustomDataAccess.h"
 #include "exchange/ImportLogLine.h"
@@ -18,6 +19,10 @@
 // lacks, a quote left open) goes to standard error. Refused records, a
 // missing or unreadable file and any error make the exit status 1; an error
 // of one table is reported with its name and the next table is imported.
+// Ctrl+C or SIGTERM stops the import before its next record (or the record
+// whose insert the server stopped): every record is committed by itself, so
+// the table keeps exactly the records before that line, and standard error
+// names the line.
 
 namespace {
 
@@ -88,8 +93,13 @@ int RunImportCommand(const QStringList &args, BatchIo &io)
             const QString folderWithSeparator = QDir(folder).path() + QLatin1Char('/');
             const BatchTables tables(connection);
             TCustomDataAccess access(&connection);
+            // Ctrl+C or SIGTERM ends the table at its next record and skips the tables after it.
+            const auto stopped = [&io] { return io.interrupt && io.interrupt->interrupted(); };
+            access.setStopCheck(stopped);
             int rc = beOk;
             for (const QString &table : arguments.positional) {
+                if (stopped())
+                    break;
                 const QString name = table.toUpper();
                 try {
                     if (!tables.contains(name)) {

@@ -15,7 +15,7 @@ public:
 };
 
 // Asks the server to stop the statement `connection` runs on another thread
-// (Firebird fb_cancel_operation, MariaDB KILL QUERY). Does nothing while the
+// (Firebird fb_cancel_operation, MariaDB KILL QUERY, ODBC SQLCancel). Does nothing while the
 // connection is closed or when its backend cannot stop a statement. The
 // connection must not be opened or closed meanwhile.
 void CancelRunningStatement(SqlConnection &connection) noexcept;

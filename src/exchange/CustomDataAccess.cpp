@@ -36,6 +36,13 @@ SqlConnection &connectionOrDefault(SqlConnection *connection)
     throw QuendraError(tr("Es ist keine Datenbankverbindung vorhanden."));
 }
 
+// A table export the caller stopped between two records; passed on as it is.
+class ExportStopped : public QuendraError
+{
+public:
+    using QuendraError::QuendraError;
+};
+
 QString csvWriteFailure()
 {
     return tr("Die CSV-Datei konnte nicht geschrieben werden.");
@@ -284,6 +291,11 @@ void TCustomDataAccess::ExportQueryToCSV(const QString &fileName, int maxRows, c
         errorText = csvWriteFailure();
 }
 
+QString TCustomDataAccess::exportStoppedText(const QString &table)
+{
+    return tr("Der Export der Tabelle „%1“ wurde abgebrochen; ihre Datei wurde nicht geschrieben.").arg(table);
+}
+
 bool TCustomDataAccess::ExportTableToCSV(const QString &folder, const QString &table, const QString &orderBy,
                                          bool withHeader)
 {
@@ -321,6 +333,8 @@ bool TCustomDataAccess::ExportTableToCSV(const QString &folder, const QString &t
         // Numbers and dates go to the file as bytes, without a text between.
         char ascii[TableCsvFormat::AsciiFieldCapacity];
         while (!Query.eof()) {
+            if (m_stopRequested && m_stopRequested())
+                throw ExportStopped(exportStoppedText(table));
             ++row;
             for (column = 0; column < fields.size(); ++column) {
                 if (column > 0)
@@ -337,7 +351,7 @@ bool TCustomDataAccess::ExportTableToCSV(const QString &folder, const QString &t
         }
     } catch (const QuendraError &error) {
         file.discard();
-        if (dynamic_cast<const DbError *>(&error))
+        if (dynamic_cast<const DbError *>(&error) || dynamic_cast<const ExportStopped *>(&error))
             throw;
         const QString columnName = column < fields.size() ? fields[column].name : QString();
         if (row == 0)
@@ -440,6 +454,7 @@ void TCustomDataAccess::ImportTableFromCSV(const QString &folder, const QString 
                           TransferFilePath(folder, table, QStringLiteral("_Error.csv")),
                           TransferFilePath(folder, table, QStringLiteral(".Log")), memoBinding, firstRecordLine,
                           std::move(notes));
+    import.setStopCheck(m_stopRequested);
     import.run(reader, result);
 }
 

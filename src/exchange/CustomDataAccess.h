@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 class SqlConnection;
 
@@ -70,8 +71,17 @@ public:
 
     SqlConnection &connection() { return m_connection; }
 
+    // Asked between the records of a table export or import: true ends it
+    // with a QuendraError (Ctrl+C in quendra-batch). The export then leaves
+    // no file; the import keeps the records committed before and says in
+    // which line it stopped.
+    void setStopCheck(std::function<bool()> check) { m_stopRequested = std::move(check); }
+    // "Der Export der Tabelle „KUNDEN“ wurde abgebrochen; …"
+    static QString exportStoppedText(const QString &table);
+
 private:
     SqlConnection &m_connection;
     SqlQuery Query;
     SqlQuery Command;
+    std::function<bool()> m_stopRequested;
 };

@@ -260,7 +260,7 @@ void TableCsvImport::readRecords(CsvByteReader &reader, TImportResult &result)
         ++position;
         if (field.endOfLine) {
             if (!lineValues.empty())
-                execute(lineValues, result);
+                execute(lineValues, recordLine, result);
             lineValues.clear();
             params.clearValues();
             position = 0;
@@ -278,13 +278,27 @@ void TableCsvImport::countFailure(const QString &message)
     m_log.append(QStringLiteral("RecordNr: %1 - Error: %2").arg(m_failures).arg(message));
 }
 
-void TableCsvImport::execute(const std::vector<QString> &lineValues, TImportResult &result)
+QString TableCsvImport::stoppedText(int line, qint32 imported)
 {
+    return QCoreApplication::translate("TableCsvImport",
+                                       "Der Import wurde in Zeile %1 abgebrochen; %2 Sätze sind importiert, der Satz "
+                                       "dieser Zeile und die folgenden nicht.")
+        .arg(line)
+        .arg(imported);
+}
+
+void TableCsvImport::execute(const std::vector<QString> &lineValues, int line, TImportResult &result)
+{
+    if (stopRequested())
+        throw QuendraError(stoppedText(line, result.Imported));
     try {
         m_command.execSql();
         ++result.Imported;
         return;
     } catch (const QuendraError &error) {
+        // Stopped on the server: the record was not inserted, nor refused.
+        if (stopRequested())
+            throw QuendraError(stoppedText(line, result.Imported));
         const DbError *dbError = dynamic_cast<const DbError *>(&error);
         if (!dbError)
             ++result.OtherErrors;

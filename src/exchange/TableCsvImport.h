@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -56,6 +57,15 @@ public:
     // QuendraError naming the file otherwise. run() calls it first.
     void prepareOutputFiles();
 
+    // Asked before each record and when a record's insert failed: true
+    // stops the import there (Ctrl+C in quendra-batch). Every record before
+    // it is committed, the record itself is not (an insert the server
+    // stopped is not refused either), and run() throws a QuendraError that
+    // says in which line of the file it stopped.
+    void setStopCheck(std::function<bool()> check) { m_stopRequested = std::move(check); }
+    // "Der Import wurde in Zeile 7 abgebrochen; 5 Sätze sind importiert, …"
+    static QString stoppedText(int line, qint32 imported);
+
     // Runs to the end of the file. A quote still open at the end of the file
     // refuses the record that holds it. A date of the fixed form that makes no
     // valid date ends the import with a QuendraError: the records inserted
@@ -67,7 +77,8 @@ private:
     void readRecords(CsvByteReader &reader, TImportResult &result);
     // Executes the record whose field values (of the statement's columns)
     // are `lineValues`; a refused record goes to the error file.
-    void execute(const std::vector<QString> &lineValues, TImportResult &result);
+    void execute(const std::vector<QString> &lineValues, int line, TImportResult &result);
+    bool stopRequested() const { return m_stopRequested && m_stopRequested(); }
     void writeErrorLine(const std::vector<QString> &lineValues);
     void countFailure(const QString &message);
 
@@ -85,4 +96,5 @@ private:
     int m_firstLine;
     QStringList m_notes;
     int m_failures = 0;
+    std::function<bool()> m_stopRequested;
 };

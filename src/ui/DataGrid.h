@@ -35,7 +35,9 @@ class QStackedWidget;
 // its rows; whatever needs every row (sorting, filtering, grouping,
 // incremental search, the footer, counting, appending) first fetches them and
 // turns grid mode off until the owner turns it on again. Grid mode off loads
-// every row at once.
+// every row at once. An owner whose model reads its rows slowly makes them
+// available itself (setFetchAllFunction); when the user stops that, the
+// operation is not done and grid mode stays as it was.
 class DataGrid : public QWidget, private GridViewHooks
 {
     Q_OBJECT
@@ -43,6 +45,9 @@ class DataGrid : public QWidget, private GridViewHooks
 public:
     using MessageFunction = std::function<void(const QString &text)>;
     using ConfirmFunction = std::function<bool(const QString &question)>;
+    // Makes every row of the model available before an operation that needs
+    // them all; false when the user stopped it (the rows read so far stay).
+    using FetchAllFunction = std::function<bool()>;
 
     static constexpr int kDefaultBestFitRows = 100;
 
@@ -140,7 +145,11 @@ public:
     GridGroupPanel *groupPanel() const { return m_groupPanel; }
 
     // --- rows and editing ---
-    void fetchAllRows();
+    // Fetches every row of a lazily fetching model: through the owner's
+    // function when one is set (the console reads them on a worker thread
+    // behind its wait window), else here. False when the user stopped it.
+    bool fetchAllRows();
+    void setFetchAllFunction(FetchAllFunction function) { m_fetchAll = std::move(function); }
     // The number of rows shown (all rows fetched, filters applied).
     int recordCount();
     // The current row as a row of the model, -1 when none.
@@ -225,6 +234,7 @@ private:
     QModelIndex fromFilter(const QModelIndex &filterIndex) const;
     const GridColumn *columnOptions(int column) const;
     int bestFitWidth(int column) const;
+    // Fetches every row and ends grid mode; false when the user stopped the fetch.
     bool fetchAllForOperation();
     bool columnFocusable(int column) const;
     void invalidateFooter();
@@ -249,6 +259,7 @@ private:
     QHash<int, QString> m_footerCache; // footer texts until the rows change
     MessageFunction m_message;
     ConfirmFunction m_confirm;
+    FetchAllFunction m_fetchAll;
     QString m_searchText;
     int m_searchColumn = -1;
     int m_bestFitRows = kDefaultBestFitRows;
@@ -266,6 +277,7 @@ private:
     bool m_searching = false;
     bool m_syncingHeaders = false;
     bool m_sortThroughSource = false;
+    bool m_fetchingAll = false; // the owner's fetch is running (its wait window answers meanwhile)
     // The model's own sort while sorting through it (-1: none since its last reset).
     int m_sourceSortColumn = -1;
     Qt::SortOrder m_sourceSortOrder = Qt::AscendingOrder;

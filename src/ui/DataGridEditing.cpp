@@ -282,7 +282,8 @@ bool DataGrid::appendRow()
         return false;
     postRow();
     // A new row below the last one: the last one must be there first.
-    fetchAllForOperation();
+    if (!fetchAllForOperation())
+        return false;
     return insertModelRowAt(m_model->rowCount());
 }
 

@@ -11,29 +11,43 @@
 
 #include <QHeaderView>
 
-void DataGrid::fetchAllRows()
+bool DataGrid::fetchAllRows()
 {
-    if (!m_model)
-        return;
+    if (!m_model || !m_model->canFetchMore({}))
+        return true;
+    if (m_fetchAll) {
+        // An operation asked for while the owner's wait runs would start a second fetch.
+        if (m_fetchingAll)
+            return false;
+        m_fetchingAll = true;
+        const bool complete = m_fetchAll();
+        m_fetchingAll = false;
+        return complete;
+    }
     while (m_model->canFetchMore({}))
         m_model->fetchMore({});
+    return true;
 }
 
 void DataGrid::setGridMode(bool on)
 {
+    // Grid mode ends only once every row is there; a stopped fetch keeps it.
+    if (!on && !fetchAllRows())
+        return;
     const bool changed = on != m_gridMode;
     m_gridMode = on;
-    if (!on)
-        fetchAllRows();
     if (changed)
         emit gridModeChanged(on);
 }
 
 bool DataGrid::fetchAllForOperation()
 {
-    // Whatever needs every row ends grid mode until the owner turns it on again.
+    // Whatever needs every row ends grid mode until the owner turns it on
+    // again. False when the user stopped the fetch: the operation is not done.
+    if (!fetchAllRows())
+        return false;
     setGridMode(false);
-    return m_model != nullptr;
+    return true;
 }
 
 int DataGrid::recordCount()
@@ -53,10 +67,10 @@ void DataGrid::setGroupBoxVisible(bool visible)
 
 void DataGrid::setColumnFilterEnabled(bool on)
 {
+    if (on && !fetchAllForOperation())
+        return;
     m_filterEnabled = on;
-    if (on) {
-        fetchAllForOperation();
-    } else {
+    if (!on) {
         if (m_popup)
             m_popup->close();
         if (m_filter->hasFilters()) {
@@ -70,6 +84,8 @@ void DataGrid::setColumnFilterEnabled(bool on)
 
 void DataGrid::setIncrementalSearch(bool on)
 {
+    if (on && !fetchAllForOperation())
+        return;
     if (on)
         m_editOnFirstClick = false;
     else if (m_searchEnabled)
@@ -77,7 +93,6 @@ void DataGrid::setIncrementalSearch(bool on)
     m_searchEnabled = on;
     m_searchText.clear();
     if (on) {
-        fetchAllForOperation();
         // An open editor is stored before typing starts to search.
         if (activeView() == m_table)
             m_table->commitOpenEditor();
@@ -113,8 +128,8 @@ void DataGrid::updateEditTriggers()
 
 void DataGrid::setFooterVisible(bool visible)
 {
-    if (visible)
-        fetchAllForOperation();
+    if (visible && !fetchAllForOperation())
+        return;
     const bool changed = visible != m_footerVisible;
     m_footerVisible = visible;
     m_footer->setVisible(visible);
@@ -137,7 +152,9 @@ void DataGrid::sortByColumn(int column, Qt::SortOrder order)
 {
     if (!m_model || column < 0 || column >= m_columns.size() || !m_columns[column].sortable)
         return;
-    fetchAllForOperation();
+    // Stopped while the rows were read: the rows stay unsorted.
+    if (!fetchAllForOperation())
+        return;
     if (m_sortThroughSource) {
         // The proxy passes the model's order through unchanged.
         if (m_filter->sortColumn() >= 0)
@@ -189,9 +206,8 @@ void DataGrid::groupByColumn(int column)
     if (!m_model || !m_groupingEnabled || column < 0 || column >= m_columns.size() || !m_columns[column].groupable)
         return;
     QList<int> columns = m_grouping->groupColumns();
-    if (columns.contains(column))
+    if (columns.contains(column) || !fetchAllForOperation())
         return;
-    fetchAllForOperation();
     columns << column;
     if (!m_grouping->sourceModel())
         m_grouping->setSourceModel(m_filter);
@@ -292,9 +308,8 @@ void DataGrid::restoreExpandedGroups()
 
 void DataGrid::setColumnFilter(int column, const ColumnFilter &filter)
 {
-    if (!m_model || column < 0 || column >= m_columns.size())
+    if (!m_model || column < 0 || column >= m_columns.size() || !fetchAllForOperation())
         return;
-    fetchAllForOperation();
     m_filter->setColumnFilter(column, filter);
     m_tableHeader->viewport()->update();
     m_treeHeader->viewport()->update();
@@ -313,13 +328,14 @@ void DataGrid::clearFilters()
 
 QStringList DataGrid::filterValues(int column, bool *hasBlanks)
 {
+    // Stopped while the rows were read: the values of the rows read so far.
     fetchAllForOperation();
     return m_filter->distinctValues(column, GridFilterPopup::kMaxValues, hasBlanks);
 }
 
 GridFilterPopup *DataGrid::showFilterPopup(int column)
 {
-    if (!m_model || column < 0 || column >= m_columns.size())
+    if (!m_model || column < 0 || column >= m_columns.size() || !fetchAllForOperation())
         return nullptr;
     if (m_popup)
         m_popup->close();

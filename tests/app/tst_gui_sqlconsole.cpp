@@ -3,6 +3,8 @@
 // written back at once, a script asks on a failure and sums up, count,
 // print and both exports with their dialogs and questions, and grid mode
 // switched off by sorting and the option boxes until the next statement.
+// Reading the rest of a long result for a sort or an option runs behind the
+// wait window: the window keeps answering and "Abbrechen" stops it.
 #include "app/GuiTestSupport.h"
 #include "app/gui/MainSqlTab.h"
 #include "app/TdmDaten.h"
@@ -120,6 +122,8 @@ private slots:
     void joinCannotBeEdited();
     void longStatementCanBeStopped_data();
     void longStatementCanBeStopped();
+    void readingAllRowsCanBeStopped_data();
+    void readingAllRowsCanBeStopped();
 
 private:
     void run(const QString &text);
@@ -468,6 +472,103 @@ void TstGuiSqlConsole::longStatementCanBeStopped()
     run(QStringLiteral("select * from KUNDEN"));
     QVERIFY(!QApplication::activeModalWidget());
     QCOMPARE(tab.cxGShow->model()->rowCount(), ResultSetModel::PacketRows);
+}
+
+void TstGuiSqlConsole::readingAllRowsCanBeStopped_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::newRow("Sortieren") << QStringLiteral("sort");
+    QTest::newRow("Filter") << QStringLiteral("Filter");
+    QTest::newRow("Inkrementelle Suche") << QStringLiteral("Inkrementelle Suche");
+    QTest::newRow("Summenzeile") << QStringLiteral("Summenzeile");
+}
+
+void TstGuiSqlConsole::readingAllRowsCanBeStopped()
+{
+    QFETCH(QString, action);
+    QFETCH_GLOBAL(Backend, backend);
+    MainSqlTab &tab = *m_window->tsSQL;
+    DataGrid &grid = *tab.cxGShow;
+    // The first packets come at once, the rows after them take minutes.
+    const QString statement = backend == Backend::MariaDb
+        ? QStringLiteral("select seq as NR from seq_1_to_1000000 where seq <= 20000 or sleep(30) = 1")
+        : QStringLiteral("select KUNDEN_NR as NR from KUNDEN union all "
+                         "select count(*) from rdb$types a, rdb$types b, rdb$types c, rdb$types d");
+    run(statement);
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(grid.model()->rowCount(), ResultSetModel::PacketRows);
+    QVERIFY(grid.model()->canFetchMore({}));
+    QVERIFY(grid.gridMode());
+
+    // A 10 ms timer of the window's event loop, counted while the rows are
+    // read; the longest gap between two ticks goes to the test's output.
+    int ticks = 0;
+    qint64 longestGapMs = 0;
+    QElapsedTimer sinceTick;
+    QTimer ticker;
+    ticker.setInterval(10);
+    connect(&ticker, &QTimer::timeout, this, [&] {
+        ++ticks;
+        longestGapMs = std::max(longestGapMs, sinceTick.restart());
+    });
+    sinceTick.start();
+    ticker.start();
+
+    ModalScript answers;
+    bool stillReading = false;
+    bool sawElapsedTime = false;
+    answers.then([&](QWidget *modal) {
+        auto *wait = qobject_cast<ConsoleWaitDialog *>(modal);
+        QVERIFY2(wait, qPrintable(modal->metaObject()->className()));
+        const int ticksAtShow = ticks;
+        QTRY_VERIFY(ticks >= ticksAtShow + 20);
+        stillReading = wait->isVisible() && wait->cancelButton()->isEnabled();
+        sawElapsedTime = m_window->statusBar()->currentMessage().startsWith(QStringLiteral("Die Anweisung läuft seit"));
+        wait->cancelButton()->click();
+    });
+    answers.box();
+    answers.start();
+    QCheckBox *box = nullptr;
+    if (action == QStringLiteral("sort")) {
+        QHeaderView *header = grid.tableView()->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(0) + header->sectionSize(0) / 2, header->height() / 2));
+    } else {
+        for (QCheckBox *option : {tab.cbFilter, tab.cbIncrementalSearch, tab.cbFooter}) {
+            if (option->text() == action)
+                box = option;
+        }
+        QVERIFY(box);
+        box->click();
+    }
+    ticker.stop();
+    qInfo("longest gap between two ticks: %lld ms", longestGapMs);
+    QVERIFY(answers.done());
+    QVERIFY(stillReading);
+    QVERIFY(sawElapsedTime);
+    QCOMPARE(answers.texts, QStringList{QStringLiteral("Die Ausführung wurde abgebrochen.")});
+
+    // Stopped: the rows read so far stay in their order, nothing is sorted,
+    // the option stays off and grid mode on.
+    QVERIFY(grid.model()->rowCount() >= ResultSetModel::PacketRows);
+    QCOMPARE(grid.model()->index(0, 0).data().toString(), QStringLiteral("1"));
+    QCOMPARE(grid.sortColumn(), -1);
+    QVERIFY(!grid.tableView()->horizontalHeader()->isSortIndicatorShown());
+    QVERIFY(grid.gridMode());
+    if (box)
+        QVERIFY(!box->isChecked());
+    QVERIFY(!grid.columnFilterEnabled());
+    QVERIFY(!grid.incrementalSearch());
+    QVERIFY(!grid.footerVisible());
+    QVERIFY(grid.editingEnabled());
+
+    // The connection and the grid go on working: a result of three packets sorts completely.
+    run(QStringLiteral("select * from KUNDEN"));
+    QVERIFY(!QApplication::activeModalWidget());
+    grid.sortByColumn(0, Qt::DescendingOrder);
+    QCOMPARE(grid.model()->rowCount(), 250);
+    QCOMPARE(grid.tableView()->model()->index(0, 0).data().toString(), QStringLiteral("250"));
+    QVERIFY(!grid.gridMode());
 }
 
 QTEST_MAIN(TstGuiSqlConsole)

@@ -6,6 +6,7 @@
 #include "models/CellValue.h"
 #include "models/ColumnFilterProxyModel.h"
 #include "ui/DataGrid.h"
+#include "ui/GridFooter.h"
 #include "ui/GridHeaderView.h"
 
 #include <QHeaderView>
@@ -149,6 +150,8 @@ private slots:
     void headerClickSortsAfterFetchingAll();
     void headerClickSortsThroughASelfSortingModel();
     void selfSortingModelIsLeftAloneUnlessAsked();
+    void ownerFetchesRowsBeforeOperations_data();
+    void ownerFetchesRowsBeforeOperations();
     void captionsAndHiddenColumns();
     void bestFitLooksAtFirstRowsOnly();
     void bestFitFromHeaderMenuAndBounds();
@@ -299,6 +302,95 @@ void TestDataGridColumns::selfSortingModelIsLeftAloneUnlessAsked()
     grid.sortByColumn(0, Qt::AscendingOrder);
     QCOMPARE(model.sorts.size(), 1);
     QCOMPARE(grid.tableView()->model()->index(0, 0).data().toInt(), 0);
+}
+
+namespace {
+
+enum class Operation { HeaderClick, Filter, IncrementalSearch, Footer, Grouping };
+
+} // namespace
+
+void TestDataGridColumns::ownerFetchesRowsBeforeOperations_data()
+{
+    QTest::addColumn<int>("operation");
+    QTest::newRow("header click") << int(Operation::HeaderClick);
+    QTest::newRow("column filter") << int(Operation::Filter);
+    QTest::newRow("incremental search") << int(Operation::IncrementalSearch);
+    QTest::newRow("footer") << int(Operation::Footer);
+    QTest::newRow("grouping") << int(Operation::Grouping);
+}
+
+// The owner of a slowly fetching model reads the rows itself (behind a wait
+// window that can stop it). Stopped, the operation is not done: the rows
+// read so far stay unsorted, grid mode stays on and the grid goes on
+// working; completed, the operation runs on every row.
+void TestDataGridColumns::ownerFetchesRowsBeforeOperations()
+{
+    QFETCH(int, operation);
+    DataGrid grid;
+    SelfSortingModel model(mixedCaseRows(250), 100);
+    grid.setSortThroughSource(true);
+    grid.setModel(&model);
+    QVERIFY(ShownWidget::show(grid, QSize(600, 300)));
+    int asked = 0;
+    bool stop = true;
+    grid.setFetchAllFunction([&] {
+        ++asked;
+        // A stop after one more packet: those rows stay.
+        model.fetchMore({});
+        if (stop)
+            return false;
+        while (model.canFetchMore({}))
+            model.fetchMore({});
+        return true;
+    });
+    QHeaderView *header = grid.tableView()->horizontalHeader();
+    const auto perform = [&] {
+        switch (Operation(operation)) {
+        case Operation::HeaderClick:
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(1) + header->sectionSize(1) / 2, header->height() / 2));
+            return grid.sortColumn() == 1;
+        case Operation::Filter:
+            grid.setColumnFilterEnabled(true);
+            return grid.columnFilterEnabled();
+        case Operation::IncrementalSearch:
+            grid.setIncrementalSearch(true);
+            return grid.incrementalSearch();
+        case Operation::Footer:
+            grid.setFooterVisible(true);
+            return grid.footerVisible() && grid.footer()->isVisible();
+        case Operation::Grouping:
+            grid.groupByColumn(2);
+            return grid.groupColumns() == QList<int>{2};
+        }
+        return false;
+    };
+
+    QVERIFY(!perform());
+    QCOMPARE(asked, 1);
+    QVERIFY(grid.gridMode());
+    QCOMPARE(model.rowCount(), 200);
+    QVERIFY(model.sorts.isEmpty());
+    QCOMPARE(grid.sortColumn(), -1);
+    QVERIFY(!header->isSortIndicatorShown());
+    QCOMPARE(grid.tableView()->model()->index(0, 0).data().toInt(), 0);
+    QVERIFY(grid.editingEnabled());
+
+    // Asked again, the owner reads the rest: the operation sees every row.
+    stop = false;
+    QVERIFY(perform());
+    QCOMPARE(asked, 2);
+    QVERIFY(!grid.gridMode());
+    QCOMPARE(model.rowCount(), 250);
+    if (Operation(operation) == Operation::HeaderClick) {
+        QCOMPARE(model.sorts.size(), 1);
+        QCOMPARE(model.sorts[0].rowsLoaded, 250);
+        QCOMPARE(grid.tableView()->model()->index(249, 1).data().toString(), QStringLiteral("name 249"));
+    }
+    // Every row is there: nothing more to ask for.
+    grid.sortByColumn(0, Qt::DescendingOrder);
+    QCOMPARE(asked, 2);
 }
 
 void TestDataGridColumns::captionsAndHiddenColumns()

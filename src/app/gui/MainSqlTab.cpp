@@ -116,25 +116,26 @@ MainSqlTab::~MainSqlTab()
 
 void MainSqlTab::bindOptions()
 {
-    // Whatever needs every row ends grid mode until the next statement.
+    // Whatever needs every row ends grid mode until the next statement. The
+    // grid asks the tab for the rows, which reads them behind the wait window;
+    // when the user stops that, the option stays off and its box unchecked.
+    cxGShow->setFetchAllFunction([this] { return fetchAllRows(); });
     connect(cbAutoRowHeight, &QCheckBox::toggled, cxGShow, &DataGrid::setAutoRowHeight);
     connect(cbGrouping, &QCheckBox::toggled, cxGShow, &DataGrid::setGroupBoxVisible);
     connect(cbFilter, &QCheckBox::toggled, this, [this](bool on) {
-        if (on)
-            fetchAllRows();
         cxGShow->setColumnFilterEnabled(on);
+        showOption(cbFilter, cxGShow->columnFilterEnabled());
     });
     connect(cbIncrementalSearch, &QCheckBox::toggled, this, [this](bool on) {
-        if (on)
-            fetchAllRows();
         cxGShow->setIncrementalSearch(on);
+        if (!showOption(cbIncrementalSearch, cxGShow->incrementalSearch()))
+            return;
         cxGShow->setEditingEnabled(!on);
         cxGShow->setInsertDeleteEnabled(!on);
     });
     connect(cbFooter, &QCheckBox::toggled, this, [this](bool on) {
-        if (on)
-            fetchAllRows();
         cxGShow->setFooterVisible(on);
+        showOption(cbFooter, cxGShow->footerVisible());
     });
     connect(cxGShow, &DataGrid::sortingChanged, this, [this] {
         if (cxGShow->sortColumn() >= 0)
@@ -142,6 +143,15 @@ void MainSqlTab::bindOptions()
     });
     cxGShow->setMessageFunction([](const QString &text) { ShowMsg(text, MsgKind::Error); });
     cxGShow->setConfirmFunction([this](const QString &question) { return confirm(question); });
+}
+
+bool MainSqlTab::showOption(QCheckBox *box, bool on)
+{
+    if (box->isChecked() == on)
+        return true;
+    const QSignalBlocker blocker(box);
+    box->setChecked(on);
+    return false;
 }
 
 void MainSqlTab::attachSession(ConsoleSession *session, QStatusBar *statusBar)
@@ -176,6 +186,9 @@ void MainSqlTab::showQueryColumns()
     }
     cxGShow->setBestFitMaxRowCount(ResultSetModel::PacketRows);
     cxGShow->bestFitAll();
+    // Grid mode off ("Filter" checked) shows every row; they are read behind the wait window.
+    if (!cxGShow->gridMode())
+        fetchAllRows();
 }
 
 void MainSqlTab::showHistory()
@@ -188,14 +201,17 @@ void MainSqlTab::showHistory()
         cxSqlHistoryTV->setCurrentIndex(historyModel->index(0, 0));
 }
 
-void MainSqlTab::fetchAllRows()
+bool MainSqlTab::fetchAllRows()
 {
-    if (!m_session || !m_session->result().canFetchMore())
-        return;
+    if (!m_session || !m_wait || !m_session->result().canFetchMore())
+        return true;
+    ResultSetModel &result = m_session->result();
     // The grid shows no half-read rows meanwhile.
     cxGShow->setUpdatesEnabled(false);
-    m_session->result().fetchAll(*m_wait);
+    result.fetchAll(*m_wait);
     cxGShow->setUpdatesEnabled(true);
+    // Stopped or failed: the result model reported why; the rows read so far stay.
+    return result.fetchError().isEmpty();
 }
 
 void MainSqlTab::sbSQLRunClick()
@@ -218,8 +234,9 @@ void MainSqlTab::sbSQLCountClick()
 
 void MainSqlTab::sbSqlPrintClick()
 {
-    // The printout holds every row.
-    fetchAllRows();
+    // The printout holds every row; stopped, there is nothing to print.
+    if (!fetchAllRows())
+        return;
     cxGShow->printPreview();
 }
 

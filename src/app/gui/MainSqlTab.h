@@ -86,9 +86,12 @@ private:
     void bindOptions();
     void showQueryColumns();
     void showHistory();
-    // Reads every row of the result through the wait window, before an
-    // option of the grid needs them all.
-    void fetchAllRows();
+    // Reads every row of the result through the wait window, before the
+    // grid needs them all; false when the user stopped it or it failed.
+    bool fetchAllRows();
+    // Shows the option's state in its box without toggling it again; false
+    // when the box had to be changed (the option could not be switched).
+    static bool showOption(QCheckBox *box, bool on);
 
     // ConsoleFrontend
     bool confirm(const QString &question) override;

@@ -86,4 +86,5 @@ void OdbcApi::resolveAll(const ClientLibrary &library)
     library.resolve(moreResults, "SQLMoreResults");
     library.resolve(freeStmt, "SQLFreeStmt");
     library.resolve(tables, "SQLTablesW");
+    library.resolve(cancel, "SQLCancel");
 }

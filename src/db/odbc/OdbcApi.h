@@ -56,6 +56,8 @@ public:
     decltype(&::SQLMoreResults) moreResults = nullptr;
     decltype(&::SQLFreeStmt) freeStmt = nullptr;
     decltype(&::SQLTablesW) tables = nullptr;
+    // The one call made from another thread, on a handle busy in a call of its own.
+    decltype(&::SQLCancel) cancel = nullptr;
 
 private:
     explicit OdbcApi(const QString &libraryName);

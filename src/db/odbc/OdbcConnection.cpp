@@ -56,11 +56,20 @@ OdbcConnection::~OdbcConnection()
 
 void OdbcConnection::setOption(int, int) {}
 
+void OdbcConnection::cancel() noexcept
+{
+    m_session->cancelRunning();
+}
+
 qint64 OdbcConnection::executeDirect(const QString &statement)
 {
     m_session->beginCommand();
     OdbcStatementHandle handle(m_session);
-    const SQLRETURN rc = handle.api().execDirect(handle.get(), OdbcText::wide(statement), SQL_NTS);
+    SQLRETURN rc = SQL_ERROR;
+    {
+        const OdbcSession::RunningCall running(*m_session, handle.get());
+        rc = handle.api().execDirect(handle.get(), OdbcText::wide(statement), SQL_NTS);
+    }
     return OdbcResult::affectedRows(handle, rc);
 }
 
@@ -68,7 +77,11 @@ std::unique_ptr<DriverCursor> OdbcConnection::openDirect(const QString &statemen
 {
     m_session->beginCommand();
     auto handle = std::make_shared<OdbcStatementHandle>(m_session);
-    const SQLRETURN rc = handle->api().execDirect(handle->get(), OdbcText::wide(statement), SQL_NTS);
+    SQLRETURN rc = SQL_ERROR;
+    {
+        const OdbcSession::RunningCall running(*m_session, handle->get());
+        rc = handle->api().execDirect(handle->get(), OdbcText::wide(statement), SQL_NTS);
+    }
     return OdbcResult::cursor(m_session, handle, rc);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/Driver.h"
+#include "db/DriverCancel.h"
 
 #include <memory>
 #include <sql.h>
@@ -10,7 +11,8 @@ class OdbcSession;
 // An open ODBC connection. Statements without parameters run with
 // SQLExecDirectW (the text as it is), statements with parameters are
 // prepared. Every statement commits by itself until a transaction is started.
-class OdbcConnection : public DriverConnection
+// A statement running on it is stopped with SQLCancel from another thread.
+class OdbcConnection : public DriverConnection, public DriverCancel
 {
 public:
     // `tableSchema`: the schema the table list is restricted to (empty: any).
@@ -41,6 +43,9 @@ public:
     // The tables and views (or the system tables) of the current catalog,
     // restricted to the schema when one is given, sorted by name.
     QStringList tableNames(bool systemTables) override;
+
+    // SQLCancel on the statement handle that executes or fetches now.
+    void cancel() noexcept override;
 
 private:
     void endTransaction(SQLSMALLINT completion);

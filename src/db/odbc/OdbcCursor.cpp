@@ -29,6 +29,8 @@ OdbcCursor::~OdbcCursor()
 
 bool OdbcCursor::fetchRow(std::vector<QVariant> &row)
 {
+    // Reading the rest of a long result can be stopped as well.
+    const OdbcSession::RunningCall running(*m_session, m_statement->get());
     const SQLRETURN rc = m_statement->api().fetch(m_statement->get());
     if (rc == SQL_NO_DATA)
         return false;

@@ -57,6 +57,26 @@ void OdbcSession::removeStatement(const OdbcStatementHandle *statement)
     std::erase(m_statements, statement);
 }
 
+OdbcSession::RunningCall::RunningCall(OdbcSession &session, SQLHSTMT statement) noexcept : m_session(session)
+{
+    const std::lock_guard lock(m_session.m_runningMutex);
+    m_session.m_running = statement;
+}
+
+OdbcSession::RunningCall::~RunningCall()
+{
+    // Waits for a cancel that is calling into the driver with this handle.
+    const std::lock_guard lock(m_session.m_runningMutex);
+    m_session.m_running = SQL_NULL_HSTMT;
+}
+
+void OdbcSession::cancelRunning() noexcept
+{
+    const std::lock_guard lock(m_runningMutex);
+    if (m_running != SQL_NULL_HSTMT)
+        m_api.cancel(m_running);
+}
+
 DbError OdbcSession::connectionError(SQLRETURN rc) const
 {
     return OdbcDiagnostics::error(m_api, SQL_HANDLE_DBC, m_connection, rc);

@@ -2,6 +2,7 @@
 
 #include "db/DbError.h"
 
+#include <mutex>
 #include <sql.h>
 #include <vector>
 
@@ -17,6 +18,21 @@ class StreamingResult;
 class OdbcSession
 {
 public:
+    // Marks the statement handle whose call waits for the server, for the
+    // time of that call, so that cancelRunning() from another thread reaches
+    // it. The mark is taken away before the handle can be freed.
+    class RunningCall
+    {
+    public:
+        RunningCall(OdbcSession &session, SQLHSTMT statement) noexcept;
+        ~RunningCall();
+        RunningCall(const RunningCall &) = delete;
+        RunningCall &operator=(const RunningCall &) = delete;
+
+    private:
+        OdbcSession &m_session;
+    };
+
     // Takes over both handles; the connection handle is connected.
     OdbcSession(const OdbcApi &api, SQLHENV environment, SQLHDBC connection);
     ~OdbcSession();
@@ -41,6 +57,11 @@ public:
     bool inTransaction() const { return m_inTransaction; }
     void setInTransaction(bool open) { m_inTransaction = open; }
 
+    // SQLCancel on the statement handle whose call is running now (from
+    // another thread); the call then fails with the driver's error and the
+    // connection stays usable. Does nothing while no call runs.
+    void cancelRunning() noexcept;
+
     // The error the connection handle reports for a failed call.
     DbError connectionError(SQLRETURN rc) const;
     static DbError closedError();
@@ -56,4 +77,6 @@ private:
     StreamingResult *m_streaming = nullptr;
     std::vector<OdbcStatementHandle *> m_statements;
     bool m_inTransaction = false;
+    std::mutex m_runningMutex; // held while the mark changes and while SQLCancel runs
+    SQLHSTMT m_running = SQL_NULL_HSTMT;
 };

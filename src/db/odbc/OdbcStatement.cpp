@@ -39,7 +39,11 @@ SQLRETURN OdbcStatement::run(const SqlParams &params)
     m_handle->closeCursor();
     try {
         binding.bind(*m_handle);
-        const SQLRETURN rc = m_handle->api().execute(m_handle->get());
+        SQLRETURN rc = SQL_ERROR;
+        {
+            const OdbcSession::RunningCall running(*m_session, m_handle->get());
+            rc = m_handle->api().execute(m_handle->get());
+        }
         // Any further call clears the handle's diagnostics: the error first.
         if (rc != SQL_NO_DATA && !OdbcDiagnostics::succeeded(rc)) {
             const DbError error = m_handle->error(rc);
