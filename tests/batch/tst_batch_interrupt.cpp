@@ -68,7 +68,6 @@ private:
                          const std::function<bool(const QByteArray &, const QByteArray &)> &ready, StoppedRun &run);
     qint64 scalarOf(Backend backend, const QStringList &connectArgs, const QString &query);
 
-    static bool mariaDbConfigured();
     QString mariaDbConnectText() const;
     bool mariaDbShowsSleeping();
 
@@ -90,12 +89,6 @@ void TestBatchInterrupt::initTestCase()
     connection.executeDirect(QStringLiteral("create table T (A integer)"));
     connection.executeDirect(QStringLiteral("insert into T values (1)"));
     connection.close();
-}
-
-bool TestBatchInterrupt::mariaDbConfigured()
-{
-    return !qEnvironmentVariable("QUENDRA_TEST_MYSQL_HOST").isEmpty()
-        && !qEnvironmentVariable("QUENDRA_TEST_MYSQL_PORT").isEmpty();
 }
 
 QString TestBatchInterrupt::mariaDbConnectText() const
@@ -133,8 +126,7 @@ void TestBatchInterrupt::mariaDbQueryStops()
 {
     QFETCH(int, signalNumber);
     QFETCH(int, exitCode);
-    if (!mariaDbConfigured())
-        QSKIP("Kein MariaDB-Testserver (QUENDRA_TEST_MYSQL_* nicht gesetzt).");
+    QUENDRA_SKIP_WITHOUT_MARIADB();
     const QString file = m_dir.filePath(QStringLiteral("abfrage%1.csv").arg(signalNumber));
     QProcess process;
     process.start(QStringLiteral(QUENDRA_BATCH_EXE),
@@ -313,8 +305,8 @@ void TestBatchInterrupt::exportKeepsOnlyFinishedFiles()
     QFETCH(Backend, backend);
     QFETCH(int, signalNumber);
     QFETCH(int, exitCode);
-    if (backend == Backend::MariaDb && !mariaDbConfigured())
-        QSKIP("Kein MariaDB-Testserver (QUENDRA_TEST_MYSQL_* nicht gesetzt).");
+    if (backend == Backend::MariaDb)
+        QUENDRA_SKIP_WITHOUT_MARIADB();
     const QStringList connectArgs = transferDatabase(backend, 30000, true);
     QVERIFY(!connectArgs.isEmpty());
     QDir folder(m_dir.filePath(QStringLiteral("export%1").arg(m_number)));
@@ -358,8 +350,8 @@ void TestBatchInterrupt::importStopsBetweenRecords()
     QFETCH(Backend, backend);
     QFETCH(int, signalNumber);
     QFETCH(int, exitCode);
-    if (backend == Backend::MariaDb && !mariaDbConfigured())
-        QSKIP("Kein MariaDB-Testserver (QUENDRA_TEST_MYSQL_* nicht gesetzt).");
+    if (backend == Backend::MariaDb)
+        QUENDRA_SKIP_WITHOUT_MARIADB();
     const QStringList connectArgs = transferDatabase(backend, 0, false);
     QVERIFY(!connectArgs.isEmpty());
     QDir folder(m_dir.filePath(QStringLiteral("import%1").arg(m_number)));
