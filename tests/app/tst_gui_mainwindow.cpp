@@ -23,7 +23,7 @@
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using GuiTestSupport::MessageBoxAnswer;
 using GuiTestSupport::whenModal;

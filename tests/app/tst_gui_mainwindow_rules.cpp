@@ -2,7 +2,7 @@
 #include "profiles/DatabaseOpener.h"
 #include "app/EnablingRules.h"
 
-#include <QtTest>
+#include <QTest>
 
 // The main window's rules without the window: which controls the state
 // enables, the accelerator exchange of the tab buttons, and the caption.

@@ -10,7 +10,7 @@
 #include <QStyle>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QtTest>
+#include <QTest>
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include "common/IniFile.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 // The recently used profile files: the moves of the list, and how the list
 // and the window geometry are kept in the program ini.

@@ -1,7 +1,7 @@
 #include "batch/BatchDataSupport.h"
 #include "db/DeadServers.h"
 
-#include <QtTest>
+#include <QTest>
 
 using BatchDataSupport::describe;
 using BatchDataSupport::runBatch;

@@ -11,7 +11,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
-#include <QtTest>
+#include <QTest>
 
 // Runs the data commands of quendra-batch on an embedded Firebird database
 // as a technician's script would, and checks what they print, write and

@@ -7,7 +7,7 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 // The data commands of quendra-batch on the private MariaDB test server
 // (QUENDRA_TEST_MYSQL_*), which compares table names case-sensitively: the

@@ -8,7 +8,7 @@
 #include "profiles/ConnectionProfile.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using namespace BatchDataSupport;
 

@@ -8,7 +8,7 @@
 
 #include <QDir>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 // The profile lines that the core opener's test prepares run here through
 // both ways of opening a profile: the opener as the main window calls it

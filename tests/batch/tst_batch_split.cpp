@@ -5,7 +5,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 // Runs "quendra-batch split" as a user or a script would and checks what it
 // prints and how it exits.

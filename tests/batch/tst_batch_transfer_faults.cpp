@@ -7,7 +7,7 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 // quendra-batch import, export and count where the input, the folder or the
 // table argument is wrong, on an embedded Firebird database: each case either

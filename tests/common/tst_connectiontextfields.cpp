@@ -1,6 +1,6 @@
 #include "common/ConnectionTextFields.h"
 
-#include <QtTest>
+#include <QTest>
 
 // The ";" fields of connection texts: cut as the profile format cuts them,
 // the password masked, and a text taken apart and put together unchanged.

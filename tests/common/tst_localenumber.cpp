@@ -4,7 +4,7 @@
 #include "common/LocaleNumber.h"
 
 #include <QThread>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "common/RemainingTime.h"
 
-#include <QtTest>
+#include <QTest>
 
 class TstRemainingTime : public QObject
 {

@@ -1,7 +1,7 @@
 #include "common/TextUtils.h"
 
 #include <QLocale>
-#include <QtTest>
+#include <QTest>
 
 class TestTextUtils : public QObject
 {

@@ -1,7 +1,7 @@
 #include "common/UserName.h"
 
 #include <QProcess>
-#include <QtTest>
+#include <QTest>
 
 #include <pwd.h>
 #include <unistd.h>

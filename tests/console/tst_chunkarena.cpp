@@ -3,7 +3,7 @@
 #include "console/ChunkArena.h"
 #include "console/LargeMemory.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <cstdint>
 #include <cstring>

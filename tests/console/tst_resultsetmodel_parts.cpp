@@ -10,7 +10,7 @@
 #include "common/Error.h"
 #include "models/CellValue.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <numeric>
 

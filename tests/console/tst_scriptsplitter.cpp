@@ -3,7 +3,7 @@
 #include "LiteralScriptSplitter.h"
 
 #include <QRandomGenerator>
-#include <QtTest>
+#include <QTest>
 
 // Writes ⏎ as CR LF and ⇥ as a tab, so that the rows below read like the
 // console text they stand for.

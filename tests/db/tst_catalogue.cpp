@@ -5,7 +5,7 @@
 #include "db/SqlConnection.h"
 #include "support/RecordingDriver.h"
 
-#include <QtTest>
+#include <QTest>
 #include <cmath>
 #include <limits>
 

@@ -1,7 +1,7 @@
 #include "db/ClientLibrary.h"
 #include "db/DbError.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <cstring>
 

@@ -7,7 +7,7 @@
 #include "profiles/ConnectionProfile.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

@@ -5,7 +5,7 @@
 #include "db/SqlQuery.h"
 #include "support/RecordingDriver.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <QDateTime>
 #include <QSet>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "db/firebird/FirebirdBackend.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -2,7 +2,7 @@
 // user's process made that one unusable for us.
 #include "db/firebird/FirebirdLockFolder.h"
 
-#include <QtTest>
+#include <QTest>
 
 class TstFirebirdLockFolder : public QObject
 {

@@ -7,7 +7,7 @@
 #include "db/firebird/FirebirdTextCodec.h"
 #include "db/firebird/FirebirdTransactionOptions.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <ibase.h>
 #include <limits>

@@ -1,6 +1,6 @@
 #include "db/KindSuffix.h"
 
-#include <QtTest>
+#include <QTest>
 
 // The one table of kind suffixes: which texts name which kind, and what a
 // kind reads from a connection text.

@@ -11,7 +11,8 @@
 #include "DriverTestSupport.h"
 
 #include <QCoreApplication>
-#include <QtTest>
+#include <QTemporaryFile>
+#include <QTest>
 #include <arpa/inet.h>
 #include <functional>
 #include <netinet/in.h>

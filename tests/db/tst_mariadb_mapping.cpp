@@ -8,7 +8,7 @@
 #include "db/mariadb/MariaDbConnectParams.h"
 #include "db/mariadb/MariaDbValueDecoder.h"
 
-#include <QtTest>
+#include <QTest>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>

@@ -9,7 +9,7 @@
 #include "DriverTestSupport.h"
 
 #include <QCoreApplication>
-#include <QtTest>
+#include <QTest>
 #include <functional>
 #include <limits>
 

@@ -19,7 +19,7 @@
 #include "DriverTestSupport.h"
 
 #include <QCoreApplication>
-#include <QtTest>
+#include <QTest>
 #include <arpa/inet.h>
 #include <functional>
 #include <netinet/in.h>

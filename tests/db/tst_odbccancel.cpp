@@ -17,7 +17,7 @@
 #include "DriverTestSupport.h"
 
 #include <QElapsedTimer>
-#include <QtTest>
+#include <QTest>
 
 #include <atomic>
 #include <thread>

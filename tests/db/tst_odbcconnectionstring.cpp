@@ -7,7 +7,7 @@
 #include "db/DbError.h"
 #include "db/odbc/OdbcConnectionString.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "db/odbc/OdbcColumn.h"
 #include "db/odbc/OdbcValueText.h"
 
-#include <QtTest>
+#include <QTest>
 #include <sql.h>
 #include <sqlext.h>
 

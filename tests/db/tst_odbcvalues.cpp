@@ -12,7 +12,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QtTest>
+#include <QTest>
 #include <limits>
 
 Q_DECLARE_METATYPE(TFieldType)

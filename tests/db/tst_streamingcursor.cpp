@@ -1,6 +1,6 @@
 #include "db/StreamingCursor.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <new>
 

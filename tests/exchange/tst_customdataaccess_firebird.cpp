@@ -11,7 +11,7 @@
 #include "TransferTestSupport.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using namespace TransferTestSupport;
 

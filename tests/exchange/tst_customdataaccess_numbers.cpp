@@ -12,7 +12,7 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using namespace TransferTestSupport;
 

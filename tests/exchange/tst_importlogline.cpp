@@ -1,6 +1,6 @@
 #include "exchange/ImportLogLine.h"
 
-#include <QtTest>
+#include <QTest>
 
 class TstImportLogLine : public QObject
 {

@@ -14,7 +14,7 @@
 #include "TransferTestSupport.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using namespace TransferTestSupport;
 

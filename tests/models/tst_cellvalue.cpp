@@ -4,7 +4,7 @@
 // user types into a filter, in the display locale's form first.
 #include "models/CellValue.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "models/EnhEditRules.h"
 
-#include <QtTest>
+#include <QTest>
 
 Q_DECLARE_METATYPE(KeystrokeVerdict)
 Q_DECLARE_METATYPE(tCheckMode)

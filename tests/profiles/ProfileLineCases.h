@@ -14,7 +14,7 @@
 #include "db/DatabaseKind.h"
 
 #include <QString>
-#include <QtTest>
+#include <QTest>
 
 namespace ProfileLineCases {
 

@@ -3,7 +3,7 @@
 #include "profiles/ProfileKey.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 // The per-kind dialogs' histories: order, the 25-entry cut, renumbering,
 // one section per user and kind, and the password field, which is stored

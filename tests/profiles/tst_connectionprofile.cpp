@@ -5,7 +5,7 @@
 #include "db/SqlConnection.h"
 #include "profiles/ConnectionProfile.h"
 
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

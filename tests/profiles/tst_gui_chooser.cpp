@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
-#include <QtTest>
+#include <QTest>
 
 using GuiTestSupport::MessageBoxAnswer;
 using GuiTestSupport::whenModal;

@@ -15,7 +15,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using GuiTestSupport::MessageBoxAnswer;
 using GuiTestSupport::whenModal;

@@ -11,7 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 // The four per-kind open dialogs on real windows: their texts, the history
 // they show and write, and how a text gets into the edit.

@@ -7,7 +7,7 @@
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 // The profile editor's controller without a window: loading the section,
 // showing a row in the fields of its kind, the connection text each tab

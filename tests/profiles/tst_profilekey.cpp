@@ -2,7 +2,7 @@
 #include "common/FileUtils.h"
 #include "profiles/ProfileKey.h"
 
-#include <QtTest>
+#include <QTest>
 
 class TstProfileKey : public QObject
 {

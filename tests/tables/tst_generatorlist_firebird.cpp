@@ -4,7 +4,7 @@
 #include "tables/GeneratorList.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 #include <sys/stat.h>
 
 // The generator list on an embedded Firebird database: the list with its

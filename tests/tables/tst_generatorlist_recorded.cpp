@@ -5,7 +5,7 @@
 #include "support/RecordingDriver.h"
 #include "tables/GeneratorList.h"
 
-#include <QtTest>
+#include <QTest>
 
 // The generator list's statements on servers that do not run here: the
 // Oracle sequences (list, values, the nextval/increment procedure) and the

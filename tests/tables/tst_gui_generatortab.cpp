@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 // The "Generatoren " tab over an embedded Firebird database: the grid a
 // load fills, "&Setzen" with marked and focused rows and its messages, and

@@ -8,7 +8,7 @@
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QtTest>
+#include <QTest>
 
 // Every test function sees the texts applied: ApplyComponentTexts runs
 // once in initTestCase, as it does once per program run.

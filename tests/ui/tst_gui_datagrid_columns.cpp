@@ -13,7 +13,7 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QAbstractItemModelTester>
-#include <QtTest>
+#include <QTest>
 
 #include <numeric>
 

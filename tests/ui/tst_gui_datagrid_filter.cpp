@@ -15,7 +15,7 @@
 #include <QListWidget>
 #include <QRadioButton>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

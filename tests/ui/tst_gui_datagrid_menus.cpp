@@ -11,7 +11,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

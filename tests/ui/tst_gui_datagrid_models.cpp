@@ -10,7 +10,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QDate>
-#include <QtTest>
+#include <QTest>
 
 Q_DECLARE_METATYPE(FilterOperator)
 Q_DECLARE_METATYPE(SummaryKind)

@@ -7,7 +7,7 @@
 
 #include <QLineEdit>
 #include <QSignalSpy>
-#include <QtTest>
+#include <QTest>
 
 class TestDataGridSearch : public QObject
 {

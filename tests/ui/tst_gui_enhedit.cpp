@@ -6,7 +6,7 @@
 #include <QSignalSpy>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QtTest>
+#include <QTest>
 
 // The checked edit box as a user meets it: keys typed into the real widget,
 // the check when the focus leaves, the value getters, the "..." button and

@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 
