@@ -1,12 +1,9 @@
 #include "batch/BatchCommands.h"
 #include "batch/BatchConnection.h"
-#include "batch/BatchInterrupt.h"
-#include "batch/BatchTables.h"
+#include "batch/TableFolderRun.h"
 #include "exchange/CustomDataAccess.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 
 // quendra-batch export --dir DIR [--header] TABLE... CONNECTION
 //
@@ -35,35 +32,13 @@ int RunExportCommand(const QStringList &args, BatchIo &io)
         args, io, usage, {HeaderFlag}, {DirOption},
         [](const BatchArguments &arguments) { return CheckFolderAndTables(arguments, DirOption); },
         [&io](SqlConnection &connection, const BatchArguments &arguments) {
-            const QString folder = arguments.value(DirOption);
-            if (!QFileInfo(folder).isDir())
-                throw QuendraError(
-                    QCoreApplication::translate("ExportCommand", "Das Verzeichnis %1 gibt es nicht.").arg(folder));
-            const QString folderWithSeparator = QDir(folder).path() + QLatin1Char('/');
-            const BatchTables tables(connection);
-            TCustomDataAccess access(&connection);
-            // Ctrl+C or SIGTERM ends the table at its next record and skips the tables after it.
-            const auto stopped = [&io] { return io.interrupt && io.interrupt->interrupted(); };
-            access.setStopCheck(stopped);
-            int rc = beOk;
-            for (const QString &table : arguments.positional) {
-                if (stopped())
-                    break;
-                const QString name = table.toUpper();
-                try {
-                    if (!tables.contains(name)) {
-                        PrintError(io, BatchTables::unknownTableText(table));
-                        rc = beFailed;
-                    } else if (!access.ExportTableToCSV(folderWithSeparator, name, QString(), arguments.has(HeaderFlag))) {
-                        PrintError(io, QCoreApplication::translate("ExportCommand", "Die Datei %1.csv konnte nicht exportiert werden.").arg(name));
-                        rc = beFailed;
-                    }
-                } catch (const QuendraError &error) {
-                    // The server's text as it stands, behind the table it concerns.
-                    PrintError(io, QStringLiteral("%1: %2").arg(name, error.message()));
-                    rc = beFailed;
-                }
-            }
-            return rc;
+            return TransferTablesOfFolder(
+                connection, arguments, io, DirOption,
+                [&io, &arguments](TCustomDataAccess &access, const QString &folder, const QString &name) {
+                    if (access.ExportTableToCSV(folder, name, QString(), arguments.has(HeaderFlag)))
+                        return true;
+                    PrintError(io, QCoreApplication::translate("ExportCommand", "Die Datei %1.csv konnte nicht exportiert werden.").arg(name));
+                    return false;
+                });
         });
 }

@@ -1,7 +1,6 @@
 #include "batch/BatchCommands.h"
 #include "batch/BatchConnection.h"
-#include "batch/BatchInterrupt.h"
-#include "batch/BatchTables.h"
+#include "batch/TableFolderRun.h"
 #include "exchange/CustomDataAccess.h"
 #include "exchange/ImportLogLine.h"
 
@@ -87,33 +86,10 @@ int RunImportCommand(const QStringList &args, BatchIo &io)
         args, io, usage, {}, {DirOption},
         [](const BatchArguments &arguments) { return CheckFolderAndTables(arguments, DirOption); },
         [&io](SqlConnection &connection, const BatchArguments &arguments) {
-            const QString folder = arguments.value(DirOption);
-            if (!QFileInfo(folder).isDir())
-                throw QuendraError(QCoreApplication::translate("ImportCommand", "Das Verzeichnis %1 gibt es nicht.").arg(folder));
-            const QString folderWithSeparator = QDir(folder).path() + QLatin1Char('/');
-            const BatchTables tables(connection);
-            TCustomDataAccess access(&connection);
-            // Ctrl+C or SIGTERM ends the table at its next record and skips the tables after it.
-            const auto stopped = [&io] { return io.interrupt && io.interrupt->interrupted(); };
-            access.setStopCheck(stopped);
-            int rc = beOk;
-            for (const QString &table : arguments.positional) {
-                if (stopped())
-                    break;
-                const QString name = table.toUpper();
-                try {
-                    if (!tables.contains(name)) {
-                        PrintError(io, BatchTables::unknownTableText(table));
-                        rc = beFailed;
-                    } else if (!importTable(access, folderWithSeparator, name, io)) {
-                        rc = beFailed;
-                    }
-                } catch (const QuendraError &error) {
-                    // The server's text as it stands, behind the table it concerns.
-                    PrintError(io, QStringLiteral("%1: %2").arg(name, error.message()));
-                    rc = beFailed;
-                }
-            }
-            return rc;
+            return TransferTablesOfFolder(
+                connection, arguments, io, DirOption,
+                [&io](TCustomDataAccess &access, const QString &folder, const QString &name) {
+                    return importTable(access, folder, name, io);
+                });
         });
 }

@@ -101,39 +101,41 @@ bool ConsoleSession::ExecuteStatement(const QString &statement)
         return false;
 
     if (m_isQuery) {
-        try {
+        const bool opened = runReportingFailure([&] {
             StatementExecution::requireNoParameterMarkers(text);
             // The query reaches the server exactly as typed, without the dialect rewrite.
             m_result->open(m_connection, text, *m_work);
-        } catch (const ExecutionCancelled &error) {
-            m_cancelled = true;
-            m_message = error.message();
+        });
+        if (!opened)
             return false;
-        } catch (const QuendraError &error) {
-            m_message = StatementExecution::failurePrefix() + error.message();
-            return false;
-        }
         m_lastQueryText = text;
         emit queryOpened();
         return true;
     }
 
     const bool definition = IsDdlStatement(text);
-    try {
+    return runReportingFailure([&] {
         qint64 rows = 0;
         m_work->run(m_connection,
                     [&] { rows = StatementExecution::executeCommand(m_connection, text, definition); });
         m_message = definition ? StatementExecution::definitionMessage()
                                : StatementExecution::commandMessage(rows, TickCount() - start, DbValue::textLocale());
+    });
+}
+
+// A stop by the user and a failure end the statement with their message.
+bool ConsoleSession::runReportingFailure(const std::function<void()> &work)
+{
+    try {
+        work();
+        return true;
     } catch (const ExecutionCancelled &error) {
         m_cancelled = true;
         m_message = error.message();
-        return false;
     } catch (const QuendraError &error) {
         m_message = StatementExecution::failurePrefix() + error.message();
-        return false;
     }
-    return true;
+    return false;
 }
 
 void ConsoleSession::AddToHistory(const QString &fullText, ConsoleFrontend &frontend)

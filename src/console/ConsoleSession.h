@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class ResultSetModel;
 class SqlConnection;
 class TCustomDataAccess;
@@ -68,6 +70,7 @@ signals:
 
 private:
     void runScript(const QStringList &statements, const QString &editorText, ConsoleFrontend &frontend);
+    bool runReportingFailure(const std::function<void()> &work);
 
     SqlConnection &m_connection;
     TCustomDataAccess &m_tableAccess;

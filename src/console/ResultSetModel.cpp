@@ -101,12 +101,7 @@ void ResultSetModel::openResetting(SqlConnection &connection, const QString &sta
         m_writer = std::make_unique<RowWriteBack>(connection, statement, m_fields);
         m_rows.commitStaged();
     } catch (...) {
-        m_query.reset();
-        m_writer.reset();
-        m_connection = nullptr;
-        m_statement.clear();
-        m_fields.clear();
-        m_rows.reset(0);
+        forgetResult();
         endResetModel();
         throw;
     }
@@ -120,12 +115,7 @@ void ResultSetModel::close()
         BusyScope busy(m_busy);
         beginResetModel();
         closeCursor();
-        m_query.reset();
-        m_writer.reset();
-        m_connection = nullptr;
-        m_statement.clear();
-        m_fields.clear();
-        m_rows.reset(0);
+        forgetResult();
         m_pending.reset();
         m_fetchError.clear();
         m_lastWriteError.clear();
@@ -134,6 +124,17 @@ void ResultSetModel::close()
     }
     if (wasReadOnly)
         emit readOnlyChanged(false);
+}
+
+// Drops the query, its rows and what writing back needs; inside a model reset.
+void ResultSetModel::forgetResult()
+{
+    m_query.reset();
+    m_writer.reset();
+    m_connection = nullptr;
+    m_statement.clear();
+    m_fields.clear();
+    m_rows.reset(0);
 }
 
 void ResultSetModel::closeCursor()

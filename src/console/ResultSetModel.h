@@ -136,6 +136,7 @@ private:
     // Reads them and announces them as one insertion.
     void appendFetched(qsizetype limit);
     void closeCursor();
+    void forgetResult();
     QVariant cell(int row, int column) const;
     QString displayText(const QVariant &value, int column) const;
     // Posts the pending row unless it is `row`; false when that write
