@@ -161,7 +161,9 @@ void TestOdbcCancel::longStatementStops()
     QVERIFY2(running.elapsed() < 25000, qPrintable(QString::number(running.elapsed())));
     QVERIFY(error.has_value());
     QVERIFY(!error->message().isEmpty());
-    QVERIFY(!serverRuns(marker));
+    // The client hears of the stop first; the server ends the statement (an
+    // update rolls back) a moment later.
+    QTRY_VERIFY_WITH_TIMEOUT(!serverRuns(marker), 10000);
 
     // The connection serves the next statement; the stopped update changed nothing.
     QCOMPARE(scalar(*m_connection, QStringLiteral("select A from T")).toInt(), 1);
