@@ -9,6 +9,7 @@
 #include "db/DriverCancel.h"
 #include "exchange/CustomDataAccess.h"
 
+#include "ConsoleSessionFixture.h"
 #include "ConsoleTestFrontend.h"
 #include "tst_resultsetmodel_backends.h"
 
@@ -78,7 +79,7 @@ private:
 
 } // namespace
 
-class TestConsoleCancel : public QObject
+class TestConsoleCancel : public QObject, private ConsoleSessionFixture
 {
     Q_OBJECT
 
@@ -96,12 +97,6 @@ private:
     QString longQuery() const;
     QString longCommand() const;
 
-    QTemporaryDir m_dir;
-    int m_number = 0;
-    std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<SqlConnection> m_connection;
-    std::unique_ptr<TCustomDataAccess> m_access;
-    std::unique_ptr<ConsoleSession> m_session;
 };
 
 void TestConsoleCancel::initTestCase_data()
@@ -120,10 +115,7 @@ void TestConsoleCancel::init()
     QFETCH_GLOBAL(Backend, backend);
     if (backend == Backend::MariaDb)
         QUENDRA_SKIP_WITHOUT_MARIADB();
-    m_db = std::make_unique<TestDatabase>(backend, m_dir.path(), ++m_number);
-    m_connection = m_db->connect();
-    m_access = std::make_unique<TCustomDataAccess>(m_connection.get());
-    m_session = std::make_unique<ConsoleSession>(*m_connection, *m_access);
+    openSession(backend);
     m_connection->executeDirect(QStringLiteral("create table T (A integer)"));
     m_connection->executeDirect(QStringLiteral("insert into T values (1)"));
 }

@@ -7,6 +7,7 @@
 #include "console/StatementExecution.h"
 #include "exchange/CustomDataAccess.h"
 
+#include "ConsoleSessionFixture.h"
 #include "ConsoleTestFrontend.h"
 #include "tst_resultsetmodel_backends.h"
 
@@ -17,7 +18,7 @@
 
 using namespace ResultSetTest;
 
-class TestConsoleSession : public QObject
+class TestConsoleSession : public QObject, private ConsoleSessionFixture
 {
     Q_OBJECT
 
@@ -53,12 +54,6 @@ private:
     int countRows(const QString &table);
     QString readFile(const QString &path);
 
-    QTemporaryDir m_dir;
-    int m_number = 0;
-    std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<SqlConnection> m_connection;
-    std::unique_ptr<TCustomDataAccess> m_access;
-    std::unique_ptr<ConsoleSession> m_session;
 };
 
 void TestConsoleSession::formatElapsed_data()
@@ -97,10 +92,7 @@ void TestConsoleSession::init()
     QFETCH_GLOBAL(Backend, backend);
     if (backend == Backend::MariaDb)
         QUENDRA_SKIP_WITHOUT_MARIADB();
-    m_db = std::make_unique<TestDatabase>(backend, m_dir.path(), ++m_number);
-    m_connection = m_db->connect();
-    m_access = std::make_unique<TCustomDataAccess>(m_connection.get());
-    m_session = std::make_unique<ConsoleSession>(*m_connection, *m_access);
+    openSession(backend);
 }
 
 void TestConsoleSession::cleanup()
