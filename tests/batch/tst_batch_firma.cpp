@@ -305,10 +305,7 @@ void TstBatchFirma::usageErrors()
 
 void TstBatchFirma::signalStopsAfterTheCurrentFile_data()
 {
-    QTest::addColumn<int>("signalNumber");
-    QTest::addColumn<int>("exitCode");
-    QTest::newRow("Ctrl+C") << int(SIGINT) << 130;
-    QTest::newRow("SIGTERM") << int(SIGTERM) << 143;
+    BatchEnvironment::addSignalRows();
 }
 
 void TstBatchFirma::signalStopsAfterTheCurrentFile()

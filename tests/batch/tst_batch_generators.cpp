@@ -157,10 +157,7 @@ void TestBatchGenerators::overviewNamesTheCommand()
 
 void TestBatchGenerators::signalStopsTheSet_data()
 {
-    QTest::addColumn<int>("signalNumber");
-    QTest::addColumn<int>("exitCode");
-    QTest::newRow("Ctrl+C") << int(SIGINT) << 130;
-    QTest::newRow("SIGTERM") << int(SIGTERM) << 143;
+    BatchEnvironment::addSignalRows();
 }
 
 void TestBatchGenerators::signalStopsTheSet()

@@ -68,7 +68,6 @@ private:
                          const std::function<bool(const QByteArray &, const QByteArray &)> &ready, StoppedRun &run);
     qint64 scalarOf(Backend backend, const QStringList &connectArgs, const QString &query);
 
-    QString mariaDbConnectText() const;
     bool mariaDbShowsSleeping();
 
     QTemporaryDir m_dir;
@@ -91,20 +90,10 @@ void TestBatchInterrupt::initTestCase()
     connection.close();
 }
 
-QString TestBatchInterrupt::mariaDbConnectText() const
-{
-    return QStringList{qEnvironmentVariable("QUENDRA_TEST_MYSQL_HOST") + QLatin1Char(':')
-                           + qEnvironmentVariable("QUENDRA_TEST_MYSQL_PORT"),
-                       qEnvironmentVariable("QUENDRA_TEST_MYSQL_DATABASE"),
-                       qEnvironmentVariable("QUENDRA_TEST_MYSQL_USER"),
-                       qEnvironmentVariable("QUENDRA_TEST_MYSQL_PASSWORD")}
-        .join(QLatin1Char(';'));
-}
-
 bool TestBatchInterrupt::mariaDbShowsSleeping()
 {
     SqlConnection connection;
-    if (!PrepareConnection(connection, QStringLiteral(".my"), mariaDbConnectText()))
+    if (!PrepareConnection(connection, QStringLiteral(".my"), MariaDbTestServer::connectionText()))
         return false;
     connection.open();
     auto cursor = connection.openDirect(
@@ -116,10 +105,7 @@ bool TestBatchInterrupt::mariaDbShowsSleeping()
 
 void TestBatchInterrupt::mariaDbQueryStops_data()
 {
-    QTest::addColumn<int>("signalNumber");
-    QTest::addColumn<int>("exitCode");
-    QTest::newRow("Ctrl+C") << int(SIGINT) << 130;
-    QTest::newRow("SIGTERM") << int(SIGTERM) << 143;
+    BatchEnvironment::addSignalRows();
 }
 
 void TestBatchInterrupt::mariaDbQueryStops()
@@ -132,7 +118,7 @@ void TestBatchInterrupt::mariaDbQueryStops()
     process.start(QStringLiteral(QUENDRA_BATCH_EXE),
                   {QStringLiteral("query"), QStringLiteral("--sql"), QStringLiteral("select sleep(31) as S"),
                    QStringLiteral("--csv"), file, QStringLiteral("--kind"), QStringLiteral("my"),
-                   QStringLiteral("--connect"), mariaDbConnectText()});
+                   QStringLiteral("--connect"), MariaDbTestServer::connectionText()});
     QVERIFY(process.waitForStarted());
     QTRY_VERIFY_WITH_TIMEOUT(mariaDbShowsSleeping(), 20000);
     QElapsedTimer stopping;
@@ -151,10 +137,7 @@ void TestBatchInterrupt::mariaDbQueryStops()
 
 void TestBatchInterrupt::firebirdScriptStops_data()
 {
-    QTest::addColumn<int>("signalNumber");
-    QTest::addColumn<int>("exitCode");
-    QTest::newRow("Ctrl+C") << int(SIGINT) << 130;
-    QTest::newRow("SIGTERM") << int(SIGTERM) << 143;
+    BatchEnvironment::addSignalRows();
 }
 
 void TestBatchInterrupt::firebirdScriptStops()

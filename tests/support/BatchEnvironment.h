@@ -2,6 +2,9 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTest>
+
+#include <csignal>
 
 // The environment quendra-batch runs in when a test starts it as a process.
 namespace BatchEnvironment {
@@ -19,6 +22,16 @@ inline void prepare(QProcess &process)
     environment.insert(QStringLiteral("ASAN_OPTIONS"),
                        asan.isEmpty() ? QStringLiteral("detect_leaks=0") : asan + QStringLiteral(":detect_leaks=0"));
     process.setProcessEnvironment(environment);
+}
+
+// The rows of a test that stops the tool with a signal: Ctrl+C (SIGINT)
+// ends it with status 130, SIGTERM with 143.
+inline void addSignalRows()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("Ctrl+C") << int(SIGINT) << 130;
+    QTest::newRow("SIGTERM") << int(SIGTERM) << 143;
 }
 
 } // namespace BatchEnvironment
