@@ -3,14 +3,12 @@
 #include "common/ConnectionTextFields.h"
 #include "common/Error.h"
 #include "common/TextUtils.h"
-#include "db/Catalogue.h"
 #include "db/ConnectionSetup.h"
 #include "db/DbError.h"
 #include "db/KindSuffix.h"
 #include "db/SqlConnection.h"
 
 #include <QCoreApplication>
-#include <algorithm>
 
 DatabaseOpener::DatabaseOpener(SqlConnection &connection) : m_connection(connection) {}
 
@@ -94,18 +92,6 @@ QString DatabaseOpener::ProfileErrorText(const QString &suffix, const QString &c
     }
     return errorText + QStringLiteral("\r\n")
         + QCoreApplication::translate("DatabaseOpener", "Wenden Sie sich an den Support von Velmar");
-}
-
-QStringList DatabaseOpener::LoadTableNames(SqlConnection &connection, bool systemTables)
-{
-    QStringList names;
-    ListTableNames(&connection, names, systemTables);
-    for (QString &name : names)
-        name = CapitalizeName(name);
-    std::stable_sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
-        return a.compare(b, Qt::CaseInsensitive) < 0;
-    });
-    return names;
 }
 
 bool DatabaseOpener::HasGenerators(const SqlConnection &connection)

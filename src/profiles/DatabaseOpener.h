@@ -64,10 +64,6 @@ public:
     static QString ProfileErrorText(const QString &suffix, const QString &connectionText, const QString &errorText,
                                     bool databaseError);
 
-    // The table names of the open connection as the lists show them: each
-    // with its first character in upper case and the rest in lower case,
-    // sorted without regard to letter case.
-    static QStringList LoadTableNames(SqlConnection &connection, bool systemTables);
     // Interbase (MySQL included) and Oracle have generators.
     static bool HasGenerators(const SqlConnection &connection);
 

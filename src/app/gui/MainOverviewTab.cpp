@@ -67,20 +67,22 @@ QList<QPushButton *> MainOverviewTab::acceleratorButtons() const
     return {sbTURead, sbTUMarkInvert, sbTUPrint, sbTUExport, sbTUImport, sbTUEmpty, sbTUStructur, sbTUIndex};
 }
 
-void MainOverviewTab::setTableNames(const QStringList &names)
+void MainOverviewTab::setTables(const QList<ListedTable> &tables)
 {
     clearTableList();
-    tableListModel->setRowCount(static_cast<int>(names.size()));
-    for (int row = 0; row < names.size(); ++row) {
+    tableListModel->setRowCount(static_cast<int>(tables.size()));
+    for (int row = 0; row < tables.size(); ++row) {
         auto *mark = new QStandardItem;
         mark->setData(0, Qt::EditRole);
         mark->setCheckable(true);
         mark->setCheckState(Qt::Unchecked);
         tableListModel->setItem(row, ColChecked, mark);
-        tableListModel->setItem(row, ColTableName, new QStandardItem(names[row].left(50)));
+        auto *name = new QStandardItem(tables[row].name.left(50));
+        name->setData(tables[row].catalogueName, CatalogueNameRole);
+        tableListModel->setItem(row, ColTableName, name);
         tableListModel->setItem(row, ColRecordCount, new QStandardItem);
     }
-    if (!names.isEmpty())
+    if (!tables.isEmpty())
         cxGTables->setCurrentIndex(tableListModel->index(0, ColTableName));
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tables/ListedTable.h"
+
 #include <QList>
 #include <QWidget>
 
@@ -23,8 +25,11 @@ public:
 
     QList<QPushButton *> acceleratorButtons() const;
 
-    // Empties the list and appends one row per name: not marked, not counted.
-    void setTableNames(const QStringList &names);
+    // The role of the name column that holds the table's catalogue spelling.
+    static constexpr int CatalogueNameRole = Qt::UserRole + 1;
+
+    // Empties the list and appends one row per table: not marked, not counted.
+    void setTables(const QList<ListedTable> &tables);
     void clearTableList();
     QStringList tableNames() const;
     bool hasTables() const;

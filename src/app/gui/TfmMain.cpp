@@ -376,13 +376,12 @@ void TfmMain::LoadTableLists()
 {
     WaitMessageGuard wait(tr("Bitte warten..."), tr("Ermittle Tabellen"));
     tsTabRecords->clearTableList();
-    const QStringList names =
-        DatabaseOpener::LoadTableNames(m_dataModule.SQLConnection(), tsTabRecords->systemTables());
+    const QList<ListedTable> tables = LoadListedTables(m_dataModule.SQLConnection(), tsTabRecords->systemTables());
     // Neither list is redrawn while it fills.
     tsTabRecords->cxGTables->setUpdatesEnabled(false);
     tsSQL->cxTablesTV->setUpdatesEnabled(false);
-    tsTabRecords->setTableNames(names);
-    tsSQL->setTableNames(names);
+    tsTabRecords->setTables(tables);
+    tsSQL->setTableNames(ListedTableNames(tables));
     tsTabRecords->cxGTables->setUpdatesEnabled(true);
     tsSQL->cxTablesTV->setUpdatesEnabled(true);
 }
