@@ -31,6 +31,7 @@ int RunDemoCommand(const QStringList &args, BatchIo &io);
 // The data commands; each takes a connection (see BatchConnection.h).
 int RunTablesCommand(const QStringList &args, BatchIo &io);
 int RunCountCommand(const QStringList &args, BatchIo &io);
+int RunEmptyCommand(const QStringList &args, BatchIo &io);
 int RunExportCommand(const QStringList &args, BatchIo &io);
 int RunImportCommand(const QStringList &args, BatchIo &io);
 int RunQueryCommand(const QStringList &args, BatchIo &io);

@@ -46,6 +46,12 @@ QList<BatchCommandHelp> makeCommands()
          QStringLiteral("Gibt je Tabelle \u201ENAME;ANZAHL\u201C aus; ohne Tabellennamen für alle Tabellen."),
          {},
          true},
+        {QStringLiteral("empty"), QStringLiteral("[--yes] TABELLE... VERBINDUNG"), QStringLiteral("Tabellen leeren"),
+         QStringLiteral("Löscht alle Datensätze der Tabellen, wie \u201ETabellen Leeren\u201C der Tabellenübersicht, "
+                        "und gibt je Tabelle, die danach noch Datensätze hat, \u201ENAME -> ANZAHL\u201C aus; dann "
+                        "ist der Exit-Status 1. Vorher fragt der Befehl, ob er die Tabellen leeren soll (j/n)."),
+         {{QStringLiteral("--yes"), QStringLiteral("ohne Rückfrage leeren")}},
+         true},
         {QStringLiteral("export"), QStringLiteral("--dir VERZEICHNIS [--header] TABELLE... VERBINDUNG"),
          QStringLiteral("Tabellen als CSV exportieren"),
          QStringLiteral("Exportiert jede Tabelle nach VERZEICHNIS/TABELLE.csv (Name in Großbuchstaben)."),

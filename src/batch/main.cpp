@@ -62,6 +62,7 @@ int main(int argc, char *argv[])
         {QStringLiteral("firma"), RunFirmaCommand},
         {QStringLiteral("tables"), RunTablesCommand},
         {QStringLiteral("count"), RunCountCommand},
+        {QStringLiteral("empty"), RunEmptyCommand},
         {QStringLiteral("export"), RunExportCommand},
         {QStringLiteral("import"), RunImportCommand},
         {QStringLiteral("query"), RunQueryCommand},

@@ -299,12 +299,20 @@ QString TCustomDataAccess::exportStoppedText(const QString &table)
 bool TCustomDataAccess::ExportTableToCSV(const QString &folder, const QString &table, const QString &orderBy,
                                          bool withHeader)
 {
+    // Checked before the catalogue is asked.
+    TransferFilePath(folder, table, QStringLiteral(".csv"));
+    return ExportTableToCSV(folder, table, ResolveTableName(m_connection, table), orderBy, withHeader);
+}
+
+bool TCustomDataAccess::ExportTableToCSV(const QString &folder, const QString &table, const QString &sqlTable,
+                                         const QString &orderBy, bool withHeader)
+{
     const QString path = TransferFilePath(folder, table, QStringLiteral(".csv"));
-    QString statement = QStringLiteral("select * from ") + ResolveTableName(m_connection, table);
+    QString statement = QStringLiteral("select * from ") + sqlTable;
     if (!orderBy.isEmpty())
         statement += QStringLiteral(" order by ") + orderBy;
     if (!Open(statement)) {
-        if (CountRecords(table) != 0)
+        if (CountRecords(sqlTable) != 0)
             return false;
         // No rows, no file; an older export of the table must not stay in
         // its place, or importing the folder would bring its rows back.
@@ -369,6 +377,12 @@ bool TCustomDataAccess::ExportTableToCSV(const QString &folder, const QString &t
 void TCustomDataAccess::ImportTableFromCSV(const QString &folder, const QString &table, bool withHeader,
                                            TImportResult &result)
 {
+    ImportTableFromCSV(folder, table, QString(), withHeader, result);
+}
+
+void TCustomDataAccess::ImportTableFromCSV(const QString &folder, const QString &table, const QString &sqlTableName,
+                                           bool withHeader, TImportResult &result)
+{
     // The first line always holds the column names.
     Q_UNUSED(withHeader);
     result = TImportResult();
@@ -383,7 +397,7 @@ void TCustomDataAccess::ImportTableFromCSV(const QString &folder, const QString 
     }
     CsvByteReader reader(input);
 
-    const QString sqlTable = ResolveTableName(m_connection, table);
+    const QString sqlTable = sqlTableName.isEmpty() ? ResolveTableName(m_connection, table) : sqlTableName;
     Open(QStringLiteral("Select * from ") + sqlTable);
     if (!Query.isOpen())
         throw DbError(LastError.isEmpty() ? tr("Die Tabelle „%1“ kann nicht gelesen werden.").arg(table) : LastError);

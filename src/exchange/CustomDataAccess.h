@@ -62,11 +62,19 @@ public:
     // An empty table writes no file and removes an older file of the table
     // (false when that fails).
     bool ExportTableToCSV(const QString &folder, const QString &table, const QString &orderBy, bool withHeader);
+    // The same for a table whose statements need another spelling than its
+    // file: `sqlTable` stands in the statements as it is (the catalogue's
+    // spelling, quoted where the server needs it), `table` names the file.
+    bool ExportTableToCSV(const QString &folder, const QString &table, const QString &sqlTable,
+                          const QString &orderBy, bool withHeader);
     // A missing file leaves the counts 0; a file that exists but cannot be
     // read sets FileUnreadable. Older error and log files of the table are
     // removed first; when new ones could not be written nothing is inserted
     // and a QuendraError naming the file is thrown.
     void ImportTableFromCSV(const QString &folder, const QString &table, bool withHeader, TImportResult &result);
+    // The same with the table's statement spelling apart from its file name.
+    void ImportTableFromCSV(const QString &folder, const QString &table, const QString &sqlTable, bool withHeader,
+                            TImportResult &result);
     void ExportQueryToXML(const QString &fileName, int maxRows, QString &errorText);
 
     SqlConnection &connection() { return m_connection; }

@@ -5,6 +5,7 @@
 #include "app/gui/MainSqlTab.h"
 #include "app/TdmDaten.h"
 #include "app/gui/TfmMain.h"
+#include "tables/TableOverview.h"
 #include "exchange/gui/TfmFirmaUpdaten.h"
 #include "common/IniFile.h"
 #include "exchange/CustomDataAccess.h"
@@ -13,6 +14,7 @@
 #include "profiles/gui/TfmOpenDB_MySQL.h"
 #include "profiles/gui/TfmIniConfig.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -55,6 +57,7 @@ private slots:
     void buttonsFollowTheRulesOnceTheyHaveAnAction();
     void demoOpensFromTheFirstRecentEntry();
     void toolsEntryOpensTheProfileEditorWithTheConnectTimeout();
+    void systemTablesCheckBoxReloadsTheOverview();
 
 private:
     // Opens through the menu entry and its real dialog, typing `text`.
@@ -439,7 +442,8 @@ void TstGuiMainWindow::buttonsFollowTheRulesOnceTheyHaveAnAction()
     QVERIFY(!window.tsSQL->sbSQLLast->isEnabled());
     QVERIFY(!window.tsSQL->sbSqlPrint->isEnabled());
     // Without an action a button stays off whatever the rules say.
-    QVERIFY(!window.tsTabRecords->sbTURead->isEnabled());
+    QVERIFY(!window.tsTabRecords->sbTUStructur->isEnabled());
+    QVERIFY(window.tsTabRecords->sbTURead->isEnabled());
     window.tsSQL->sbSQLRun->click();
     QCOMPARE(runs, 1);
 
@@ -526,6 +530,22 @@ void TstGuiMainWindow::toolsEntryOpensTheProfileEditorWithTheConnectTimeout()
     m_window->miIniConfig->trigger();
     QCOMPARE(title, QStringLiteral("Inidatei Konfiguration"));
     QCOMPARE(timeout, 7);
+}
+
+void TstGuiMainWindow::systemTablesCheckBoxReloadsTheOverview()
+{
+    TfmMain &window = *m_window;
+    openPerKind(window.miOpenIB, m_kunden);
+    TableOverview &overview = *window.tsTabRecords->overview();
+    QVERIFY(overview.markByName(QStringLiteral("Kunden")));
+    QCOMPARE(overview.markedTables().size(), 1);
+    QCOMPARE(overviewNames(window), QStringList({"Artikel", "Kunden"}));
+    window.tsTabRecords->cbSystabs->click();
+    // Rebuilt with the system tables: every mark is gone.
+    QVERIFY(overviewNames(window).contains(QStringLiteral("Rdb$relations")));
+    QVERIFY(overview.markedTables().isEmpty());
+    window.tsTabRecords->cbSystabs->click();
+    QCOMPARE(overviewNames(window), QStringList({"Artikel", "Kunden"}));
 }
 
 QTEST_MAIN(TstGuiMainWindow)

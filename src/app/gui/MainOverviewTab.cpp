@@ -1,14 +1,38 @@
 #include "app/gui/MainOverviewTab.h"
 
+#include "app/gui/ImportLogPrinter.h"
 #include "app/gui/TabButton.h"
+#include "console/gui/ConsoleWaitDialog.h"
+#include "tables/TableOverview.h"
+#include "ui/DataGrid.h"
+#include "ui/ShowMsg.h"
 
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QListWidget>
-#include <QStandardItemModel>
-#include <QTableView>
+#include <QMessageBox>
+#include <QPalette>
+#include <QThread>
 #include <QVBoxLayout>
+
+namespace {
+
+// Marks the tab busy for one action, however it ends.
+class BusyScope
+{
+public:
+    explicit BusyScope(bool &busy) : m_busy(busy) { m_busy = true; }
+    ~BusyScope() { m_busy = false; }
+    BusyScope(const BusyScope &) = delete;
+    BusyScope &operator=(const BusyScope &) = delete;
+
+private:
+    bool &m_busy;
+};
+
+} // namespace
 
 MainOverviewTab::MainOverviewTab(QWidget *parent) : QWidget(parent)
 {
@@ -40,16 +64,8 @@ MainOverviewTab::MainOverviewTab(QWidget *parent) : QWidget(parent)
     buttonBar->addStretch();
     buttonBar->addWidget(cbSystabs);
 
-    tableListModel = new QStandardItemModel(0, 3, this);
-    tableListModel->setHorizontalHeaderLabels({QString(), tr("Tabellenname"), tr("Anzahl Records")});
-    cxGTables = new QTableView(this);
+    cxGTables = new DataGrid(this);
     cxGTables->setObjectName(QStringLiteral("cxGTables"));
-    cxGTables->setModel(tableListModel);
-    cxGTables->verticalHeader()->hide();
-    cxGTables->setColumnWidth(ColChecked, 44);
-    cxGTables->setColumnWidth(ColTableName, 512);
-    cxGTables->setColumnWidth(ColRecordCount, 304);
-    cxGTables->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
     // Serves only as the import log.
     liExportErrors = new QListWidget(this);
@@ -60,6 +76,69 @@ MainOverviewTab::MainOverviewTab(QWidget *parent) : QWidget(parent)
     layout->addLayout(buttonBar);
     layout->addWidget(cxGTables, 1);
     layout->addWidget(liExportErrors);
+
+    m_wait = new ConsoleWaitDialog(this);
+    m_wait->setObjectName(QStringLiteral("OverviewWaitDialog"));
+}
+
+MainOverviewTab::~MainOverviewTab() = default;
+
+void MainOverviewTab::bind(SqlConnection &connection, TCustomDataAccess &access, std::function<void()> actionEnded)
+{
+    m_overview = std::make_unique<TableOverview>(connection, access, *this);
+    m_actionEnded = std::move(actionEnded);
+    cxGTables->setModel(&m_overview->model());
+    setUpGrid();
+}
+
+void MainOverviewTab::setUpGrid()
+{
+    GridColumn check;
+    check.caption = QString();
+    check.width = 44;
+    check.minWidth = 44;
+    check.maxWidth = 44;
+    check.fixedWidth = true;
+    check.checkBox = true;
+    check.checkedValue = 1;
+    check.uncheckedValue = 0;
+    check.alignment = Qt::AlignRight | Qt::AlignVCenter;
+    cxGTables->setColumn(ColChecked, check);
+
+    GridColumn name;
+    name.caption = tr("Tabellenname");
+    name.width = 512;
+    name.readOnly = true;
+    name.footerSummary = SummaryKind::Count;
+    name.footerFormat = QStringLiteral("Anzahl: 0");
+    cxGTables->setColumn(ColTableName, name);
+
+    GridColumn count;
+    count.caption = tr("Anzahl Records");
+    count.width = 304;
+    count.readOnly = true;
+    count.focusable = false;
+    count.alignment = Qt::AlignRight | Qt::AlignVCenter;
+    count.footerSummary = SummaryKind::Sum;
+    count.footerFormat = QStringLiteral("Sum Records: 0.,");
+    cxGTables->setColumn(ColRecordCount, count);
+
+    cxGTables->setGroupingEnabled(false);
+    cxGTables->setGroupBoxVisible(false);
+    cxGTables->setInsertDeleteEnabled(false);
+    cxGTables->setIncrementalSearch(true);
+    cxGTables->setIncrementalSearchColumn(ColTableName);
+    cxGTables->setAutoWidth(true);
+    cxGTables->setFooterVisible(true);
+    cxGTables->sortByColumn(ColTableName, Qt::AscendingOrder);
+    QTableView *view = cxGTables->tableView();
+    view->horizontalHeader()->setSectionsMovable(false);
+    view->setAlternatingRowColors(true);
+    view->setGridStyle(Qt::SolidLine);
+    view->setStyleSheet(QStringLiteral("QTableView { gridline-color: silver; }"));
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::AlternateBase, palette.color(QPalette::ToolTipBase));
+    view->setPalette(palette);
 }
 
 QList<QPushButton *> MainOverviewTab::acceleratorButtons() const
@@ -69,42 +148,172 @@ QList<QPushButton *> MainOverviewTab::acceleratorButtons() const
 
 void MainOverviewTab::setTables(const QList<ListedTable> &tables)
 {
-    clearTableList();
-    tableListModel->setRowCount(static_cast<int>(tables.size()));
-    for (int row = 0; row < tables.size(); ++row) {
-        auto *mark = new QStandardItem;
-        mark->setData(0, Qt::EditRole);
-        mark->setCheckable(true);
-        mark->setCheckState(Qt::Unchecked);
-        tableListModel->setItem(row, ColChecked, mark);
-        auto *name = new QStandardItem(tables[row].name.left(50));
-        name->setData(tables[row].catalogueName, CatalogueNameRole);
-        tableListModel->setItem(row, ColTableName, name);
-        tableListModel->setItem(row, ColRecordCount, new QStandardItem);
-    }
+    if (!m_overview)
+        return;
+    m_overview->setTables(tables);
     if (!tables.isEmpty())
-        cxGTables->setCurrentIndex(tableListModel->index(0, ColTableName));
+        cxGTables->setCurrentModelRow(0, ColTableName);
 }
 
 void MainOverviewTab::clearTableList()
 {
-    tableListModel->removeRows(0, tableListModel->rowCount());
+    if (m_overview)
+        m_overview->clear();
+    liExportErrors->clear();
 }
 
 QStringList MainOverviewTab::tableNames() const
 {
-    QStringList names;
-    for (int row = 0; row < tableListModel->rowCount(); ++row)
-        names.append(tableListModel->item(row, ColTableName)->text());
-    return names;
+    return m_overview ? ListedTableNames(m_overview->tables()) : QStringList();
 }
 
 bool MainOverviewTab::hasTables() const
 {
-    return tableListModel->rowCount() > 0;
+    return m_overview && m_overview->hasTables();
 }
 
 bool MainOverviewTab::systemTables() const
 {
     return cbSystabs->isChecked();
+}
+
+QString MainOverviewTab::printTitle()
+{
+    return tr("Tabellen");
+}
+
+void MainOverviewTab::CountRecords()
+{
+    if (m_busy || !m_overview)
+        return;
+    BusyScope busy(m_busy);
+    m_overview->CountRecords(*m_wait);
+}
+
+void MainOverviewTab::InvertMarks()
+{
+    if (m_busy || !m_overview)
+        return;
+    m_overview->InvertMarks();
+}
+
+void MainOverviewTab::PrintList()
+{
+    if (m_busy)
+        return;
+    cxGTables->printPreview(printTitle());
+}
+
+void MainOverviewTab::EmptyTables()
+{
+    if (m_busy || !m_overview)
+        return;
+    BusyScope busy(m_busy);
+    m_overview->EmptyTables(*m_wait);
+}
+
+void MainOverviewTab::ExportTables()
+{
+    if (m_busy || !m_overview)
+        return;
+    BusyScope busy(m_busy);
+    m_overview->ExportTables(*m_wait);
+}
+
+void MainOverviewTab::ImportTables()
+{
+    if (m_busy || !m_overview)
+        return;
+    BusyScope busy(m_busy);
+    liExportErrors->clear();
+    m_overview->ImportTables(*m_wait);
+}
+
+template <class Result>
+Result MainOverviewTab::onUiThread(const std::function<Result()> &ask) const
+{
+    if (QThread::currentThread() == thread())
+        return ask();
+    // The window's event loop runs meanwhile (the wait window is modal).
+    Result result{};
+    QMetaObject::invokeMethod(const_cast<MainOverviewTab *>(this), [&] { result = ask(); },
+                              Qt::BlockingQueuedConnection);
+    return result;
+}
+
+bool MainOverviewTab::confirm(const QString &question)
+{
+    return onUiThread<bool>([this, &question] {
+        return QMessageBox::question(this, QString(), question, QMessageBox::Yes | QMessageBox::No)
+            == QMessageBox::Yes;
+    });
+}
+
+std::optional<QString> MainOverviewTab::chooseFolder(Transfer transfer)
+{
+    return onUiThread<std::optional<QString>>([this, transfer]() -> std::optional<QString> {
+        QFileDialog dialog(this, transfer == Transfer::Export ? TableOverview::exportFolderTitle()
+                                                              : TableOverview::importFolderTitle());
+        dialog.setObjectName(QStringLiteral("TableFolderDialog"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        // The named file need not exist: the user moves to the folder and
+        // confirms the text as it stands.
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(QStringLiteral("csv"));
+        dialog.setNameFilters({tr("CSV Dateien (*.CSV)"), tr("Alle Dateinen (*.*)")});
+        dialog.selectFile(TableOverview::folderFileNameText());
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        QString folder = QFileInfo(dialog.selectedFiles().constFirst()).absolutePath();
+        if (!folder.endsWith(u'/'))
+            folder += u'/';
+        return folder;
+    });
+}
+
+void MainOverviewTab::message(const QString &text, MessageKind kind)
+{
+    onUiThread<bool>([&text, kind] {
+        ShowMsg(text, kind == MessageKind::Error     ? MsgKind::Error
+                      : kind == MessageKind::Warning ? MsgKind::Warning
+                                                     : MsgKind::Information);
+        return true;
+    });
+}
+
+void MainOverviewTab::showImportLog(const QStringList &lines)
+{
+    onUiThread<bool>([this, &lines] {
+        liExportErrors->clear();
+        liExportErrors->addItems(lines);
+        ImportLogPrinter::showPreview(lines, this);
+        return true;
+    });
+}
+
+int MainOverviewTab::currentRow() const
+{
+    return cxGTables->currentModelRow();
+}
+
+void MainOverviewTab::setCurrentRow(int row)
+{
+    cxGTables->setCurrentModelRow(row, ColTableName);
+}
+
+void MainOverviewTab::storePendingEdit()
+{
+    cxGTables->postRow();
+}
+
+void MainOverviewTab::freezeDisplay(bool frozen)
+{
+    cxGTables->setUpdatesEnabled(!frozen);
+}
+
+void MainOverviewTab::actionEnded()
+{
+    if (m_actionEnded)
+        m_actionEnded();
 }

@@ -1,32 +1,45 @@
 #pragma once
 
 #include "tables/ListedTable.h"
+#include "tables/TableOverviewFrontend.h"
 
 #include <QList>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
+
+class ConsoleWaitDialog;
+class DataGrid;
 class QCheckBox;
 class QListWidget;
 class QPushButton;
-class QStandardItemModel;
-class QTableView;
+class SqlConnection;
+class TCustomDataAccess;
+class TableOverview;
 
-// The controls of the "Tabellenübersicht" tab: the button bar, the check box
-// "System Tabellen" and the list of tables with their mark and record count
-// (columns Checked, TableName, RecordCount). The actions of the buttons come
-// with the table overview; the window fills the list when a database opens.
-class MainOverviewTab : public QWidget
+// The "Tabellenübersicht" tab: the button bar, the check box "System
+// Tabellen" and the grid over the table overview's list (mark, name, record
+// count). A view over the core TableOverview: it answers the controller's
+// questions with message boxes and the folder dialog, and runs count,
+// empty, export and import on a worker thread behind a window whose
+// "Abbrechen" ends them after the current table (an import after the
+// current record).
+class MainOverviewTab : public QWidget, public TableOverviewFrontend
 {
     Q_OBJECT
 public:
     enum Column { ColChecked = 0, ColTableName = 1, ColRecordCount = 2 };
 
     explicit MainOverviewTab(QWidget *parent = nullptr);
+    ~MainOverviewTab() override;
+
+    // The connection and transfer object the actions work through, and what
+    // follows the end of every table action (the window's enabling rules).
+    void bind(SqlConnection &connection, TCustomDataAccess &access, std::function<void()> actionEnded);
+    TableOverview *overview() const { return m_overview.get(); }
 
     QList<QPushButton *> acceleratorButtons() const;
-
-    // The role of the name column that holds the table's catalogue spelling.
-    static constexpr int CatalogueNameRole = Qt::UserRole + 1;
 
     // Empties the list and appends one row per table: not marked, not counted.
     void setTables(const QList<ListedTable> &tables);
@@ -34,6 +47,30 @@ public:
     QStringList tableNames() const;
     bool hasTables() const;
     bool systemTables() const;
+
+    // The buttons' actions. Errors reach the caller (the window shows them).
+    void CountRecords();
+    void InvertMarks();
+    void PrintList();
+    void EmptyTables();
+    void ExportTables();
+    void ImportTables();
+
+    // The window of count, empty, export and import.
+    ConsoleWaitDialog *waitDialog() const { return m_wait; }
+    // "Tabellen", the caption of the list's printout.
+    static QString printTitle();
+
+    // TableOverviewFrontend
+    bool confirm(const QString &question) override;
+    std::optional<QString> chooseFolder(Transfer transfer) override;
+    void message(const QString &text, MessageKind kind) override;
+    void showImportLog(const QStringList &lines) override;
+    int currentRow() const override;
+    void setCurrentRow(int row) override;
+    void storePendingEdit() override;
+    void freezeDisplay(bool frozen) override;
+    void actionEnded() override;
 
     QPushButton *sbTURead = nullptr;
     QPushButton *sbTUMarkInvert = nullptr;
@@ -44,8 +81,17 @@ public:
     QPushButton *sbTUStructur = nullptr;
     QPushButton *sbTUIndex = nullptr;
     QCheckBox *cbSystabs = nullptr;
-    QTableView *cxGTables = nullptr;
+    DataGrid *cxGTables = nullptr;
     QListWidget *liExportErrors = nullptr;
 
-    QStandardItemModel *tableListModel = nullptr;
+private:
+    void setUpGrid();
+    // Runs `ask` on the window's thread, also when the work's thread asks.
+    template <class Result>
+    Result onUiThread(const std::function<Result()> &ask) const;
+
+    std::unique_ptr<TableOverview> m_overview;
+    std::function<void()> m_actionEnded;
+    ConsoleWaitDialog *m_wait = nullptr;
+    bool m_busy = false;
 };

@@ -93,6 +93,23 @@ TfmMain::TfmMain(TdmDaten &dataModule, const TfmMainSettings &settings, QWidget 
     readProgramIni();
     m_tableAccess = std::make_unique<TCustomDataAccess>(&m_dataModule.SQLConnection());
     createConsole();
+    bindOverviewTab();
+}
+
+void TfmMain::bindOverviewTab()
+{
+    tsTabRecords->bind(m_dataModule.SQLConnection(), *m_tableAccess, [this] { UpdateEnabling(); });
+    SetButtonAction(tsTabRecords->sbTURead, [this] { tsTabRecords->CountRecords(); });
+    SetButtonAction(tsTabRecords->sbTUMarkInvert, [this] { tsTabRecords->InvertMarks(); });
+    SetButtonAction(tsTabRecords->sbTUPrint, [this] { tsTabRecords->PrintList(); });
+    SetButtonAction(tsTabRecords->sbTUEmpty, [this] { tsTabRecords->EmptyTables(); });
+    SetButtonAction(tsTabRecords->sbTUExport, [this] { tsTabRecords->ExportTables(); });
+    SetButtonAction(tsTabRecords->sbTUImport, [this] { tsTabRecords->ImportTables(); });
+    // Reloading drops every mark and count.
+    connect(tsTabRecords->cbSystabs, &QCheckBox::clicked, this, [this] {
+        if (m_dataModule.SQLConnection().isOpen())
+            guarded([this] { LoadTableLists(); });
+    });
 }
 
 void TfmMain::runConsoleAction(void (MainSqlTab::*action)())

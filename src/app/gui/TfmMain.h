@@ -88,6 +88,7 @@ private:
     void createMenus();
     void bindGeneratorTab();
     void createConsole();
+    void bindOverviewTab();
     void runConsoleAction(void (MainSqlTab::*action)());
     void readProgramIni();
     void writeProgramIni();

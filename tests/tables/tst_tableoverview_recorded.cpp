@@ -1,0 +1,125 @@
+// The table overview's statements on the servers that do not run here
+// (Oracle, SQL Server), through the recording driver: counting and emptying
+// name each table in its catalogue spelling, quoted the way the server reads
+// quoted names, and an export brackets each table in a transaction of its
+// own (number 1, read committed).
+
+#include "TableOverviewTestSupport.h"
+#include "support/RecordingDriver.h"
+
+#include "db/ConnectionSetup.h"
+#include "db/SqlConnection.h"
+#include "exchange/CustomDataAccess.h"
+#include "tables/ListedTable.h"
+#include "tables/TableOverview.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace TableOverviewTestSupport;
+
+namespace {
+
+struct Fixture {
+    std::shared_ptr<RecordingDriver> driver = std::make_shared<RecordingDriver>();
+    SqlConnection connection;
+
+    explicit Fixture(DatabaseKind kind)
+    {
+        SetupConnection(connection, kind, QStringLiteral("db"), QStringLiteral("scott"), QStringLiteral("pw"), QString(),
+                        ConnectionDefaults());
+        connection.setBackendOverride(driver);
+        driver->setTables({QStringLiteral("KUNDEN"), QStringLiteral("Artikel Neu")});
+        driver->answerMatching(QRegularExpression(QStringLiteral("count\\(\\*\\)")),
+                               CannedResult::rowsOf({CannedResult::textColumn(QStringLiteral("COUNT"))}, {{4}}));
+        connection.open();
+        driver->clearLog();
+    }
+
+    // The statements of the table actions, without the driver's prefixes.
+    QStringList actionStatements() const
+    {
+        static const QRegularExpression wanted(
+            QStringLiteral("count\\(\\*\\)|Delete from|select \\* from|transaction|^commit|^rollback"));
+        QStringList lines;
+        for (const QString &line : driver->log()) {
+            if (line.contains(wanted))
+                lines.append(line.section(QStringLiteral(": "), -1));
+        }
+        return lines;
+    }
+};
+
+} // namespace
+
+class TestTableOverviewRecorded : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void countAndEmptyUseTheCatalogueSpelling_data();
+    void countAndEmptyUseTheCatalogueSpelling();
+    void exportBracketsEachTableInATransaction();
+};
+
+void TestTableOverviewRecorded::countAndEmptyUseTheCatalogueSpelling_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("quoted");
+    QTest::newRow("Oracle: double quotes") << int(dkOracle) << "\"Artikel Neu\"";
+    QTest::newRow("SQL Server: brackets") << int(dkMSSQL) << "[Artikel Neu]";
+}
+
+void TestTableOverviewRecorded::countAndEmptyUseTheCatalogueSpelling()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, quoted);
+    Fixture fixture(DatabaseKind(kind));
+    TCustomDataAccess access(&fixture.connection);
+    ScriptedFrontend frontend;
+    TableOverview overview(fixture.connection, access, frontend);
+    overview.setTables(LoadListedTables(fixture.connection, false));
+    QCOMPARE(ListedTableNames(overview.tables()), QStringList({"Artikel neu", "Kunden"}));
+
+    overview.CountRecords(BlockingWork::direct());
+    QCOMPARE(fixture.actionStatements(),
+             QStringList({"Select count(*) from " + quoted, "Select count(*) from KUNDEN"}));
+    QCOMPARE(rowTexts(overview), QStringList({"0|Artikel neu|4", "0|Kunden|4"}));
+
+    fixture.driver->clearLog();
+    mark(overview, {"Artikel neu"});
+    frontend.answers = {true};
+    const TableOverview::EmptyOutcome outcome = overview.EmptyTables(BlockingWork::direct());
+    QCOMPARE(fixture.actionStatements(), QStringList({"Delete from " + quoted, "Select count(*) from " + quoted}));
+    // The canned count says the records are still there.
+    QCOMPARE(outcome.remaining, QStringList({"ARTIKEL NEU -> 4"}));
+    // Emptying starts no transaction.
+    QVERIFY(!fixture.driver->log().join(u'\n').contains(QStringLiteral("transaction")));
+}
+
+void TestTableOverviewRecorded::exportBracketsEachTableInATransaction()
+{
+    Fixture fixture(dkOracle);
+    TCustomDataAccess access(&fixture.connection);
+    ScriptedFrontend frontend;
+    TableOverview overview(fixture.connection, access, frontend);
+    overview.setTables(LoadListedTables(fixture.connection, false));
+    mark(overview, {"Artikel neu", "Kunden"});
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    frontend.folder = dir.path() + u'/';
+    frontend.answers = {false};
+    overview.ExportTables(BlockingWork::direct());
+    const QStringList statements = fixture.actionStatements();
+    QCOMPARE(statements.value(0), QStringLiteral("start transaction 1 isolation 1"));
+    QVERIFY2(statements.value(1).startsWith(QStringLiteral("select * from \"Artikel Neu\"")),
+             qPrintable(statements.join(u'\n')));
+    QCOMPARE(statements.count(QStringLiteral("start transaction 1 isolation 1")), 2);
+    QCOMPARE(statements.count(QStringLiteral("commit")), 2);
+    QVERIFY(statements.join(u'\n').contains(QStringLiteral("select * from KUNDEN")));
+    QCOMPARE(frontend.messageTexts(), QStringList({"Das Exportieren ist abgeschlossen."}));
+}
+
+QTEST_GUILESS_MAIN(TestTableOverviewRecorded)
+#include "tst_tableoverview_recorded.moc"
