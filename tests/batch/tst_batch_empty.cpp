@@ -66,6 +66,8 @@ private:
 
     QTemporaryDir m_dir;
     QString m_database;
+    // A new file for every test: the embedded engine may still hold the last one.
+    int m_databaseNumber = 0;
 };
 
 void TestBatchEmpty::initTestCase()
@@ -77,9 +79,8 @@ void TestBatchEmpty::initTestCase()
 
 void TestBatchEmpty::init()
 {
-    m_database = m_dir.filePath(QStringLiteral("empty_%1.fdb").arg(QTest::currentTestFunction()));
+    m_database = m_dir.filePath(QStringLiteral("empty_%1.fdb").arg(++m_databaseNumber));
     QFile::remove(m_database);
-    CreateFirebirdDatabase(m_database, QStringLiteral("WIN1252"));
     SqlConnection connection;
     openFirebird(connection, m_database);
     for (const QString &statement : {
@@ -103,7 +104,8 @@ QStringList TestBatchEmpty::connectArgs() const
 qint64 TestBatchEmpty::countOf(const QString &table)
 {
     SqlConnection connection;
-    openFirebird(connection, m_database);
+    PrepareConnection(connection, QStringLiteral(".ib"), m_database);
+    connection.open();
     return rowsOf(connection, QStringLiteral("select count(*) from ") + table).front().front().toLongLong();
 }
 

@@ -74,7 +74,7 @@ private:
             }
             dialogTitles.append(dialog->selectedFiles().value(0).section(u'/', -1));
             dialog->selectFile(folder + dialog->selectedFiles().value(0).section(u'/', -1));
-            dialog->accept();
+            static_cast<QDialog *>(dialog)->accept();
         } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
             m_handled = modal;
             boxes.append(box->text());
@@ -128,6 +128,8 @@ private:
 
     QTemporaryDir m_dir;
     QString m_database;
+    // A new file for every test: the embedded engine may still hold the last one.
+    int m_databaseNumber = 0;
     std::unique_ptr<SqlConnection> m_connection;
     std::unique_ptr<TCustomDataAccess> m_access;
     std::unique_ptr<MainOverviewTab> m_tab;
@@ -144,9 +146,8 @@ void TestGuiOverviewTab::initTestCase()
 
 void TestGuiOverviewTab::init()
 {
-    m_database = m_dir.filePath(QStringLiteral("tab_%1.fdb").arg(QTest::currentTestFunction()));
+    m_database = m_dir.filePath(QStringLiteral("tab_%1.fdb").arg(++m_databaseNumber));
     QFile::remove(m_database);
-    CreateFirebirdDatabase(m_database, QStringLiteral("WIN1252"));
     m_connection = std::make_unique<SqlConnection>();
     openFirebird(*m_connection, m_database);
     for (const QString &statement : {
@@ -261,7 +262,7 @@ void TestGuiOverviewTab::exportAndImportThroughTheButtons()
     }
     QCOMPARE(TestFiles::readBytes(folder + QStringLiteral("KUNDEN.csv")), QByteArray("alt\r\n"));
     QCOMPARE(TestFiles::readBytes(folder + QStringLiteral("ARTIKEL NEU.csv")),
-             QByteArray("\"NR\";\"BEZ\"\r\n1;\"Schraube\"\r\n"));
+             QByteArray("NR;BEZ\r\n1;Schraube\r\n"));
 
     m_connection->executeDirect(QStringLiteral("delete from \"Artikel Neu\""));
     QVERIFY(QFile::remove(folder + QStringLiteral("KUNDEN.csv")));

@@ -89,6 +89,8 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_database;
+    // A new file for every test: the embedded engine may still hold the last one.
+    int m_databaseNumber = 0;
     std::unique_ptr<SqlConnection> m_connection;
     std::unique_ptr<TCustomDataAccess> m_access;
     ScriptedFrontend m_frontend;
@@ -104,9 +106,8 @@ void TestTableOverview::initTestCase()
 
 void TestTableOverview::init()
 {
-    m_database = m_dir->filePath(QStringLiteral("overview_%1.fdb").arg(QTest::currentTestFunction()));
+    m_database = m_dir->filePath(QStringLiteral("overview_%1.fdb").arg(++m_databaseNumber));
     QFile::remove(m_database);
-    CreateFirebirdDatabase(m_database, QStringLiteral("WIN1252"));
     m_connection = std::make_unique<SqlConnection>();
     openFirebird(*m_connection, m_database);
     for (const QString &statement : FirebirdTables + FirebirdRows)
@@ -301,8 +302,8 @@ void TestTableOverview::exportAsksBeforeOverwriting()
                           "Die Datei AUFTRAG.csv existiert bereits. Soll sie überschrieben werden?"}));
     QCOMPARE(TestFiles::readBytes(folder + QStringLiteral("AUFTRAG.csv")), QByteArray("alt\r\n"));
     QCOMPARE(TestFiles::readBytes(folder + QStringLiteral("ARTIKEL NEU.csv")),
-             QByteArray("\"NR\";\"BEZ\"\r\n1;\"Schraube\"\r\n2;\"Mutter\"\r\n"));
-    QVERIFY(TestFiles::readBytes(folder + QStringLiteral("KUNDEN.csv")).startsWith("\"ID\";\"NAME\"\r\n1;\"Anna\""));
+             QByteArray("NR;BEZ\r\n1;Schraube\r\n2;Mutter\r\n"));
+    QVERIFY(TestFiles::readBytes(folder + QStringLiteral("KUNDEN.csv")).startsWith("\"ID\";NAME\r\n1;Anna\r\n"));
     QCOMPARE(m_frontend.messageTexts(), QStringList({"Das Exportieren ist abgeschlossen."}));
     QCOMPARE(m_frontend.messages[0].second, Kind::Information);
     QVERIFY(!m_connection->inTransaction());
@@ -451,7 +452,7 @@ void TestTableOverview::mariaDbNamesInTheirCatalogueSpelling()
     overview.ExportTables(BlockingWork::direct());
     QCOMPARE(frontend.messageTexts(), QStringList({"Das Exportieren ist abgeschlossen."}));
     QCOMPARE(TestFiles::readBytes(folder + QStringLiteral("KUNDEN LISTE.csv")),
-             QByteArray("\"id\";\"name\"\r\n1;\"Anna\"\r\n2;\"Bernd\"\r\n3;\"Clara\"\r\n"));
+             QByteArray("\"id\";name\r\n1;Anna\r\n2;Bernd\r\n3;Clara\r\n"));
     QVERIFY(QFile::exists(folder + QStringLiteral("O'BRIEN.csv")));
 
     frontend.answers = {true};

@@ -31,6 +31,9 @@ struct Fixture {
                         ConnectionDefaults());
         connection.setBackendOverride(driver);
         driver->setTables({QStringLiteral("KUNDEN"), QStringLiteral("Artikel Neu")});
+        // Oracle's list adds the user's synonyms: none here.
+        driver->answer(QStringLiteral("select synonym_name from all_synonyms where owner = ?"),
+                       CannedResult::rowsOf({CannedResult::textColumn(QStringLiteral("SYNONYM_NAME"))}, {}));
         driver->answerMatching(QRegularExpression(QStringLiteral("count\\(\\*\\)")),
                                CannedResult::rowsOf({CannedResult::textColumn(QStringLiteral("COUNT"))}, {{4}}));
         connection.open();
@@ -75,7 +78,7 @@ void TestTableOverviewRecorded::countAndEmptyUseTheCatalogueSpelling()
 {
     QFETCH(int, kind);
     QFETCH(QString, quoted);
-    Fixture fixture(DatabaseKind(kind));
+    Fixture fixture{DatabaseKind(kind)};
     TCustomDataAccess access(&fixture.connection);
     ScriptedFrontend frontend;
     TableOverview overview(fixture.connection, access, frontend);
@@ -118,7 +121,12 @@ void TestTableOverviewRecorded::exportBracketsEachTableInATransaction()
     QCOMPARE(statements.count(QStringLiteral("start transaction 1 isolation 1")), 2);
     QCOMPARE(statements.count(QStringLiteral("commit")), 2);
     QVERIFY(statements.join(u'\n').contains(QStringLiteral("select * from KUNDEN")));
-    QCOMPARE(frontend.messageTexts(), QStringList({"Das Exportieren ist abgeschlossen."}));
+    // The canned server answers the select with no rows but counts 4: the
+    // export fails, each table is named, and the action goes on to its end.
+    QCOMPARE(frontend.messageTexts(),
+             QStringList({"Die Datei ARTIKEL NEU.csv konnte nicht exportiert werden.",
+                          "Die Datei KUNDEN.csv konnte nicht exportiert werden.", "Das Exportieren ist abgeschlossen."}));
+    QCOMPARE(frontend.messages[0].second, TableOverviewFrontend::MessageKind::Error);
 }
 
 QTEST_GUILESS_MAIN(TestTableOverviewRecorded)

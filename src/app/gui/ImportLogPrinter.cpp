@@ -52,7 +52,7 @@ int ImportLogPrinter::render(const QStringList &lines, QPagedPaintDevice &device
     const double bottom = height - footerBand;
     const QFontMetricsF metrics(body, &device);
     const double gap = metrics.height() * 0.3;
-    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextWrapAnywhere;
+    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
 
     // Each entry grows to the lines it needs; an entry starts a new page
     // when it does not fit on the rest of the current one.

@@ -28,6 +28,7 @@
 #include "profiles/gui/TfmOpenDatabase.h"
 #include "profiles/gui/IniFileDialog.h"
 #include "profiles/gui/TfmIniConfig.h"
+#include "ui/DataGrid.h"
 #include "ui/ShowMsg.h"
 
 #include <QAbstractButton>
