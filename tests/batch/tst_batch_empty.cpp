@@ -141,14 +141,14 @@ void TestBatchEmpty::refusedDeleteIsReportedWithExit1()
 {
     // The list's order counts, not the arguments': AUFTRAG is emptied
     // first, so KUNDEN's delete meets no foreign key any more.
-    const BatchRun run = runWithInput({"empty", "KUNDEN", "AUFTRAG", "--yes"} + connectArgs(), {});
+    const BatchRun run = runWithInput(QStringList{"empty", "KUNDEN", "AUFTRAG", "--yes"} + connectArgs(), {});
     QVERIFY2(run.exitCode == 0, describe(run));
     QCOMPARE(run.out, QString());
     QCOMPARE(countOf(QStringLiteral("KUNDEN")), 0);
 
     // A foreign key that keeps records: only KUNDEN is named.
     init();
-    const BatchRun refused = runWithInput({"empty", "--yes", "Kunden"} + connectArgs(), {});
+    const BatchRun refused = runWithInput(QStringList{"empty", "--yes", "Kunden"} + connectArgs(), {});
     QVERIFY2(refused.exitCode == 1, describe(refused));
     QCOMPARE(refused.out, QStringLiteral("KUNDEN -> 2\n"));
     QCOMPARE(countOf(QStringLiteral("KUNDEN")), 2);
@@ -156,7 +156,7 @@ void TestBatchEmpty::refusedDeleteIsReportedWithExit1()
 
 void TestBatchEmpty::unknownTableDeletesNothing()
 {
-    const BatchRun run = runWithInput({"empty", "--yes", "KUNDEN", "FEHLT"} + connectArgs(), {});
+    const BatchRun run = runWithInput(QStringList{"empty", "--yes", "KUNDEN", "FEHLT"} + connectArgs(), {});
     QVERIFY2(run.exitCode == 1, describe(run));
     QCOMPARE(run.err, QStringLiteral("Die Tabelle FEHLT gibt es nicht.\n"));
     QCOMPARE(countOf(QStringLiteral("KUNDEN")), 2);
@@ -186,7 +186,7 @@ void TestBatchEmpty::profileConnectionWorksToo()
 {
     const QString profile = m_dir.filePath(QStringLiteral("empty.ini"));
     QVERIFY(TestFiles::writeBytes(profile, "[Datenbanken]\r\nTest=" + m_database.toUtf8() + "\r\n"));
-    const BatchRun run = runWithInput({"empty", "Artikel neu", "--profile", profile}, "j\n");
+    const BatchRun run = runWithInput(QStringList{"empty", "Artikel neu", "--profile", profile}, "j\n");
     QVERIFY2(run.exitCode == 0, describe(run));
     QCOMPARE(countOf(QStringLiteral("\"Artikel Neu\"")), 0);
 }

@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPdfWriter>
@@ -72,8 +73,12 @@ private:
                 dialog->reject();
                 return;
             }
-            dialogTitles.append(dialog->selectedFiles().value(0).section(u'/', -1));
-            dialog->selectFile(folder + dialog->selectedFiles().value(0).section(u'/', -1));
+            // The file-name box as the user sees it; its text is confirmed as it stands.
+            auto *nameBox = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            const QString shownName = nameBox ? nameBox->text() : QString();
+            dialogTitles.append(shownName);
+            dialogTitles.append(dialog->nameFilters().join(u'|'));
+            dialog->selectFile(folder + shownName);
             static_cast<QDialog *>(dialog)->accept();
         } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
             m_handled = modal;
@@ -255,7 +260,8 @@ void TestGuiOverviewTab::exportAndImportThroughTheButtons()
         user.answers = {QMessageBox::Yes, QMessageBox::No};
         m_tab->ExportTables();
         QCOMPARE(user.dialogTitles,
-                 QStringList({"Bitte wechseln Sie ins Exportverzeichnis...", "Kein Dateiname nötig"}));
+                 QStringList({"Bitte wechseln Sie ins Exportverzeichnis...", "Kein Dateiname nötig",
+                              "CSV Dateien (*.CSV)|Alle Dateinen (*.*)"}));
         QCOMPARE(user.boxes, QStringList({"Soll die Exportdateien als erste Zeile die Feldnamen enthalten?",
                                           "Die Datei KUNDEN.csv existiert bereits. Soll sie überschrieben werden?",
                                           "Das Exportieren ist abgeschlossen."}));
