@@ -17,9 +17,9 @@
 namespace {
 
 // Every command the tool has; the help must name each.
-const QStringList AllCommands{"split", "transform", "firma", "tables", "count", "export",
+const QStringList AllCommands{"split", "transform", "firma", "tables", "count", "empty", "export",
                               "import", "query", "run", "generators", "demo"};
-const QStringList ConnectionCommands{"tables", "count", "export", "import", "query", "run", "generators"};
+const QStringList ConnectionCommands{"tables", "count", "empty", "export", "import", "query", "run", "generators"};
 
 // The man page as text: requests dropped or reduced to their text, the
 // escapes the page uses undone, one trimmed line each.

@@ -87,6 +87,22 @@ private:
     int m_progressCount = 0;
 };
 
+// Runs the work on the caller's thread and counts as stopped from the
+// `stopAt`-th question whether it was stopped on: the user pressed
+// "Abbrechen" while a table's records were read.
+class StopDuringTable : public BlockingWork
+{
+public:
+    explicit StopDuringTable(int stopAt) : m_stopAt(stopAt) {}
+
+    void run(SqlConnection &, const std::function<void()> &work) override { work(); }
+    bool cancelled() const override { return ++m_asked >= m_stopAt; }
+
+private:
+    int m_stopAt;
+    mutable int m_asked = 0;
+};
+
 // "mark|name|count" per row, "-" for an empty value.
 inline QStringList rowTexts(const TableOverview &overview)
 {

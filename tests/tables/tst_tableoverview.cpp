@@ -81,6 +81,7 @@ private slots:
     void importWritesTheLog();
     void stopEndsAfterTheCurrentTable_data();
     void stopEndsAfterTheCurrentTable();
+    void stopEndsAnImportAfterTheCurrentRecord();
 
     void mariaDbNamesInTheirCatalogueSpelling();
 
@@ -410,6 +411,35 @@ void TestTableOverview::stopEndsAfterTheCurrentTable()
     // The list is back where the user left it.
     QCOMPARE(m_frontend.row, 2);
     QVERIFY(!m_frontend.frozen);
+}
+
+void TestTableOverview::stopEndsAnImportAfterTheCurrentRecord()
+{
+    const QString folder = m_dir->filePath(QStringLiteral("stop_record/"));
+    QVERIFY(QDir().mkpath(folder));
+    QByteArray file = "\"NR\";\"BEZ\"\r\n";
+    for (int nr = 10; nr < 20; ++nr)
+        file += QByteArray::number(nr) + ";Teil\r\n";
+    QVERIFY(TestFiles::writeBytes(folder + QStringLiteral("ARTIKEL NEU.csv"), file));
+    mark(*m_overview, {"Artikel neu", "Kunden"});
+    m_frontend.folder = folder;
+    m_frontend.answers = {true};
+    // Asked once before the table, then between the records.
+    StopDuringTable work(4);
+    const TableOverview::Outcome outcome = m_overview->ImportTables(work);
+    QVERIFY(outcome.stopped);
+    QCOMPARE(outcome.done, 0);
+    const qint64 imported = countOf(*m_connection, QStringLiteral("\"Artikel Neu\"")) - 2;
+    QVERIFY2(imported > 0 && imported < 10, qPrintable(QString::number(imported)));
+    const QStringList &log = m_overview->importLog();
+    QCOMPARE(log.size(), 2);
+    // Where it stopped: the line of the file and the records imported before.
+    QVERIFY2(log[0].startsWith(QStringLiteral("ARTIKEL NEU: Der Import wurde in Zeile %1 abgebrochen; %2 Sätze")
+                                   .arg(imported + 2)
+                                   .arg(imported)),
+             qPrintable(log[0]));
+    QCOMPARE(log[1], QStringLiteral("Abgebrochen nach 0 von 2 Tabellen."));
+    QCOMPARE(m_frontend.shownLog, log);
 }
 
 void TestTableOverview::mariaDbNamesInTheirCatalogueSpelling()

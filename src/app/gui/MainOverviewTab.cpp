@@ -231,14 +231,13 @@ void MainOverviewTab::ImportTables()
 }
 
 template <class Result>
-Result MainOverviewTab::onUiThread(const std::function<Result()> &ask) const
+Result MainOverviewTab::onUiThread(const std::function<Result()> &ask)
 {
     if (QThread::currentThread() == thread())
         return ask();
     // The window's event loop runs meanwhile (the wait window is modal).
     Result result{};
-    QMetaObject::invokeMethod(const_cast<MainOverviewTab *>(this), [&] { result = ask(); },
-                              Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(this, [&] { result = ask(); }, Qt::BlockingQueuedConnection);
     return result;
 }
 

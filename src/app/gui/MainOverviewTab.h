@@ -88,7 +88,7 @@ private:
     void setUpGrid();
     // Runs `ask` on the window's thread, also when the work's thread asks.
     template <class Result>
-    Result onUiThread(const std::function<Result()> &ask) const;
+    Result onUiThread(const std::function<Result()> &ask);
 
     std::unique_ptr<TableOverview> m_overview;
     std::function<void()> m_actionEnded;
