@@ -78,7 +78,6 @@ void TableOverview::setTables(const QList<ListedTable> &tables)
 void TableOverview::clear()
 {
     m_model.clear();
-    m_importLog.clear();
 }
 
 QList<ListedTable> TableOverview::tables() const

@@ -30,7 +30,8 @@ public:
     const TableOverviewModel &model() const { return m_model; }
     void setFrontend(TableOverviewFrontend &frontend) { m_frontend = &frontend; }
 
-    // Rebuilds the list (all marks and counts are lost).
+    // Rebuilds the list (all marks and counts are lost; the import log
+    // stays until the next import).
     void setTables(const QList<ListedTable> &tables);
     void clear();
     bool hasTables() const { return m_model.rowCount() > 0; }

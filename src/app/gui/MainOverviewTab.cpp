@@ -158,9 +158,9 @@ void MainOverviewTab::setTables(const QList<ListedTable> &tables)
 
 void MainOverviewTab::clearTableList()
 {
+    // The import log stays until the next import.
     if (m_overview)
         m_overview->clear();
-    liExportErrors->clear();
 }
 
 QStringList MainOverviewTab::tableNames() const
