@@ -80,8 +80,11 @@ bool ImportCommitGroup::execute(std::vector<QString> lineValues, int line, const
     m_records.push_back(std::move(record));
     runRecord(m_records.back());
     if (!m_records.back().inserted && stopped && stopped()) {
+        // A statement the server stopped may have left its row behind
+        // (Firebird raises the cancel after the insert at times): the group
+        // is rolled back and run again without it.
         m_records.pop_back();
-        if (m_rolledBack)
+        if (m_open)
             runAgain();
         return false;
     }
