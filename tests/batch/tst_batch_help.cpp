@@ -18,8 +18,8 @@ namespace {
 
 // Every command the tool has; the help must name each.
 const QStringList AllCommands{"split", "transform", "firma", "tables", "count", "export",
-                              "import", "query", "run", "generators", "demo"};
-const QStringList ConnectionCommands{"tables", "count", "export", "import", "query", "run", "generators"};
+                              "import", "query", "run", "generators", "structure", "statistics", "demo"};
+const QStringList ConnectionCommands{"tables", "count", "export", "import", "query", "run", "generators", "structure", "statistics"};
 
 // The man page as text: requests dropped or reduced to their text, the
 // escapes the page uses undone, one trimmed line each.
