@@ -2,7 +2,9 @@
 #include "db/ConnectionSetup.h"
 #include "db/SqlConnection.h"
 #include "support/RecordingDriver.h"
+#include "console/gui/ConsoleWaitDialog.h"
 #include "support/gui/ModalAnswers.h"
+#include "support/gui/WaitDialogStopper.h"
 #include "tables/gui/StructureReport.h"
 #include "tables/gui/StructureReportPreview.h"
 #include "tables/gui/TableStructureActions.h"
@@ -101,6 +103,8 @@ private slots:
     void structureButtonShowsThePreview();
     void statisticsAnsweredNoDoNothing();
     void statisticsErrorIsShownAsABox();
+    void statisticsStopAfterTheCurrentTable();
+    void structureStopShowsNoReport();
 
 private:
     QString renderPdf(const QList<StructureRow> &rows);
@@ -345,6 +349,45 @@ void TestStructureReport::statisticsErrorIsShownAsABox()
     QCOMPARE(error, QStringLiteral("no permission for ALTER access to INDEX IDX_A"));
     QCOMPARE(icon, QMessageBox::Critical);
     QCOMPARE(recorded.driver->log().filter(QStringLiteral("SET STATISTICS")).size(), 1);
+}
+
+void TestStructureReport::statisticsStopAfterTheCurrentTable()
+{
+    Recorded recorded(dkOracle);
+    ConsoleWaitDialog wait;
+    // Held before the second table until "Abbrechen" is pressed.
+    WaitDialogStopper stopper(wait, QStringLiteral("Neuberechnen der Indizes: Tabelle 2 von 3"));
+    ModalAnswers::answerMessageBox(QMessageBox::Yes);
+    QString message;
+    QTimer::singleShot(0, [&] { ModalAnswers::answerMessageBox(QMessageBox::Ok, &message); });
+    RunIndexStatistics(nullptr, recorded.connection,
+                       {listed(QStringLiteral("KUNDEN")), listed(QStringLiteral("AUFTRAG")), listed(QStringLiteral("LAGER"))},
+                       wait);
+    QVERIFY(stopper.pressed());
+    QVERIFY(stopper.ticksWhileHeld() > 0);   // the window kept answering
+    QCOMPARE(wait.windowTitle(), QStringLiteral("Neuberechnen der Indizes (ANALYZE TABLE)"));
+    QCOMPARE(message, QStringLiteral("Die Neuberechnung wurde nach 1 von 3 Tabellen abgebrochen."));
+    QCOMPARE(recorded.driver->log().filter(QStringLiteral("ANALYZE TABLE")).size(), 1);
+}
+
+void TestStructureReport::structureStopShowsNoReport()
+{
+    Recorded recorded(dkInterbase);
+    ConsoleWaitDialog wait;
+    WaitDialogStopper stopper(wait, QStringLiteral("Struktur: Tabelle 2 von 2"), WaitDialogStopper::Press::Escape);
+    bool previewShown = false;
+    QPointer<QTimer> preview = ModalAnswers::whenModalShows<StructureReportPreview>([&](StructureReportPreview *dialog) {
+        previewShown = true;
+        dialog->reject();
+    });
+    QString message;
+    ModalAnswers::answerMessageBox(QMessageBox::Ok, &message);
+    RunStructureReport(nullptr, recorded.connection, {listed(QStringLiteral("KUNDEN")), listed(QStringLiteral("AUFTRAG"))},
+                       wait);
+    delete preview;
+    QVERIFY(stopper.pressed());
+    QVERIFY(!previewShown);
+    QCOMPARE(message, QStringLiteral("Die Struktur wurde nach 1 von 2 Tabellen abgebrochen."));
 }
 
 QTEST_MAIN(TestStructureReport)

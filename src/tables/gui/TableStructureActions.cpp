@@ -23,10 +23,16 @@ QString tr(const char *text)
 
 void RunStructureReport(QWidget *parent, SqlConnection &connection, const QList<ListedTable> &marked)
 {
+    ConsoleWaitDialog wait(parent);
+    wait.setObjectName(QStringLiteral("StructureWaitDialog"));
+    RunStructureReport(parent, connection, marked, wait);
+}
+
+void RunStructureReport(QWidget *parent, SqlConnection &connection, const QList<ListedTable> &marked,
+                        ConsoleWaitDialog &wait)
+{
     TableStructure::Result result;
     {
-        ConsoleWaitDialog wait(parent);
-        wait.setObjectName(QStringLiteral("StructureWaitDialog"));
         wait.setWindowTitle(tr("Struktur"));
         try {
             TCustomDataAccess access(&connection);
@@ -49,6 +55,14 @@ void RunStructureReport(QWidget *parent, SqlConnection &connection, const QList<
 
 void RunIndexStatistics(QWidget *parent, SqlConnection &connection, const QList<ListedTable> &toTreat)
 {
+    ConsoleWaitDialog wait(parent);
+    wait.setObjectName(QStringLiteral("IndexStatisticsWaitDialog"));
+    RunIndexStatistics(parent, connection, toTreat, wait);
+}
+
+void RunIndexStatistics(QWidget *parent, SqlConnection &connection, const QList<ListedTable> &toTreat,
+                        ConsoleWaitDialog &wait)
+{
     const int count = int(toTreat.size());
     if (QMessageBox::question(parent, QString(), IndexStatistics::question(count), QMessageBox::Yes | QMessageBox::No)
         != QMessageBox::Yes)
@@ -57,8 +71,6 @@ void RunIndexStatistics(QWidget *parent, SqlConnection &connection, const QList<
     const DatabaseKind kind = DetectDatabaseKind(connection);
     if (kind == dkMSSQL)
         return;
-    ConsoleWaitDialog wait(parent);
-    wait.setObjectName(QStringLiteral("IndexStatisticsWaitDialog"));
     wait.setWindowTitle(IndexStatistics::progressMessage(kind));
     IndexStatistics::Result result;
     try {

@@ -4,6 +4,7 @@
 
 #include <QList>
 
+class ConsoleWaitDialog;
 class QWidget;
 class SqlConnection;
 
@@ -20,3 +21,10 @@ void RunStructureReport(QWidget *parent, SqlConnection &connection, const QList<
 // neu berechnen?" and, on Yes, recomputes the index statistics of `toTreat`
 // (the marked tables, or every table when none is marked).
 void RunIndexStatistics(QWidget *parent, SqlConnection &connection, const QList<ListedTable> &toTreat);
+
+// The same with a wait window of the caller's (tests hold its worker at a
+// progress text and press "Abbrechen").
+void RunStructureReport(QWidget *parent, SqlConnection &connection, const QList<ListedTable> &marked,
+                        ConsoleWaitDialog &wait);
+void RunIndexStatistics(QWidget *parent, SqlConnection &connection, const QList<ListedTable> &toTreat,
+                        ConsoleWaitDialog &wait);
