@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -82,10 +83,11 @@ void TestBatchStructure::structureWritesThePdf()
     QVERIFY(text.waitForFinished(30000));
     const QString content = QString::fromUtf8(text.readAllStandardOutput());
     QVERIFY2(content.contains(QStringLiteral("Struktur")), qPrintable(content));
-    QVERIFY(content.contains(QStringLiteral("Tabelle: Kunden")));
-    QVERIFY(content.contains(QStringLiteral("Tabelle: Kleine tabelle")));
+    // -layout keeps the gap between the label and the name as blanks.
+    QVERIFY(content.contains(QRegularExpression(QStringLiteral("Tabelle:\\s+Kunden"))));
+    QVERIFY(content.contains(QRegularExpression(QStringLiteral("Tabelle:\\s+Kleine tabelle"))));
     QVERIFY(content.contains(QStringLiteral("String (40)")));
-    QVERIFY(content.contains(QStringLiteral("Seite: 1")));
+    QVERIFY(content.contains(QRegularExpression(QStringLiteral("Seite:\\s+1"))));
 }
 
 void TestBatchStructure::structureOfAQuotedTable()
@@ -139,19 +141,18 @@ void TestBatchStructure::refusals()
 
 void TestBatchStructure::pdfIntoAFolderThatCannotBeWritten()
 {
-    const QString folder = m_dir.filePath(QStringLiteral("gesperrt"));
-    QVERIFY(QDir().mkpath(folder));
-    QVERIFY(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    const QString pdf = folder + QStringLiteral("/struktur.pdf");
+    // A "folder" that is a file cannot take the PDF, not even for root.
+    const QString notAFolder = m_dir.filePath(QStringLiteral("keinordner"));
+    QVERIFY(writeBytes(notAFolder, "x"));
+    const QString pdf = notAFolder + QStringLiteral("/struktur.pdf");
     const BatchRun run = runBatch(QStringList{QStringLiteral("structure"), QStringLiteral("--pdf"), pdf,
                                               QStringLiteral("KUNDEN")}
                                   + connectArgs());
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    if (getuid() == 0 && run.exitCode == 0)
-        QSKIP("root may write into any folder");
     QVERIFY2(run.exitCode == 1, describe(run));
-    QVERIFY2(run.err.contains(QStringLiteral("konnte nicht geschrieben werden")), describe(run));
-    QVERIFY(!QFileInfo::exists(pdf));
+    QVERIFY2(run.err.contains(QStringLiteral("Die PDF-Datei „%1“ konnte nicht geschrieben werden.").arg(pdf)),
+             describe(run));
+    QVERIFY(run.out.isEmpty());
+    QCOMPARE(readBytes(notAFolder), QByteArray("x"));
 }
 
 QTEST_GUILESS_MAIN(TestBatchStructure)
