@@ -37,3 +37,5 @@ int RunImportCommand(const QStringList &args, BatchIo &io);
 int RunQueryCommand(const QStringList &args, BatchIo &io);
 int RunRunCommand(const QStringList &args, BatchIo &io);
 int RunGeneratorsCommand(const QStringList &args, BatchIo &io);
+int RunStructureCommand(const QStringList &args, BatchIo &io);
+int RunStatisticsCommand(const QStringList &args, BatchIo &io);

@@ -87,6 +87,21 @@ QList<BatchCommandHelp> makeCommands()
          {{QStringLiteral("--set WERT NAME..."),
            QStringLiteral("die Generatoren NAME auf WERT setzen (ganze Zahl von -2147483648 bis 2147483647)")}},
          true},
+        {QStringLiteral("structure"), QStringLiteral("[--pdf DATEI] TABELLE... VERBINDUNG"),
+         QStringLiteral("Struktur der Tabellen ausgeben (Tabelle;Feldname;Typ) oder als PDF"),
+         QStringLiteral("Gibt je Feld der Tabellen \u201ETabelle;Feldname;Typ\u201C aus, wie der Strukturbericht "
+                        "sie f\u00FChrt (UTF-8); mit --pdf schreibt er den Strukturbericht als PDF-Datei. Eine "
+                        "Tabelle, die sich nicht lesen l\u00E4sst, fehlt wie im Bericht."),
+         {{QStringLiteral("--pdf DATEI"), QStringLiteral("den Strukturbericht als PDF in DATEI schreiben")}},
+         true},
+        {QStringLiteral("statistics"), QStringLiteral("TABELLE... VERBINDUNG"),
+         QStringLiteral("Statistik der Indizes neu berechnen"),
+         QStringLiteral("Berechnet die Statistik der Indizes der Tabellen neu wie \u201EID&X Statistics\u201C "
+                        "(Firebird: SET STATISTICS INDEX je Index, Oracle: ANALYZE TABLE, SQL Server und MySQL: "
+                        "nichts) und gibt je behandeltem Index \u201ETabelle;Index\u201C aus (Oracle: "
+                        "\u201ETabelle;*\u201C je Tabelle)."),
+         {},
+         true},
         {QStringLiteral("demo"), QStringLiteral("ORDNER"), QStringLiteral("Demo-Datenbank mit Profil anlegen"),
          QStringLiteral("Legt in ORDNER die Demo-Datenbank quendra-demo.fdb an (eingebettetes Firebird: Kunden, "
                         "Artikel, Aufträge und Auftragspositionen mit Fremdschlüsseln, Generatoren und rund 6.000 "

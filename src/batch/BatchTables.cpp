@@ -1,5 +1,6 @@
 #include "batch/BatchTables.h"
 
+#include "common/TextUtils.h"
 #include "db/Catalogue.h"
 
 BatchTables::BatchTables(SqlConnection &connection)
@@ -13,7 +14,44 @@ bool BatchTables::contains(const QString &table) const
     return m_names.contains(table, Qt::CaseInsensitive);
 }
 
+std::optional<ListedTable> BatchTables::resolve(const QString &table) const
+{
+    if (m_names.contains(table))
+        return ListedTable{CapitalizeName(table), table};
+    std::optional<ListedTable> found;
+    for (const QString &name : m_names) {
+        if (name.compare(table, Qt::CaseInsensitive) != 0)
+            continue;
+        if (found)
+            return std::nullopt;   // "artikel" and "ARTIKEL": the argument must say which
+        found = ListedTable{CapitalizeName(name), name};
+    }
+    return found;
+}
+
 QString BatchTables::unknownTableText(const QString &table)
 {
     return QStringLiteral("Die Tabelle %1 gibt es nicht.").arg(table);
+}
+
+QString BatchTables::ambiguousTableText(const QString &table)
+{
+    return QStringLiteral("Den Tabellennamen %1 gibt es in mehreren Schreibweisen; bitte genau so schreiben, wie die "
+                          "Datenbank ihn führt.")
+        .arg(table);
+}
+
+BatchTables::Resolved BatchTables::resolveAll(const QStringList &arguments) const
+{
+    Resolved resolved;
+    for (const QString &argument : arguments) {
+        const std::optional<ListedTable> table = resolve(argument);
+        if (!table) {
+            resolved.problem = contains(argument) ? ambiguousTableText(argument) : unknownTableText(argument);
+            resolved.tables.clear();
+            return resolved;
+        }
+        resolved.tables.append(*table);
+    }
+    return resolved;
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "tables/ListedTable.h"
+
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class SqlConnection;
 
@@ -19,8 +22,23 @@ public:
     // pass names upper-cased; the catalogue spelling is resolved later).
     bool contains(const QString &table) const;
 
+    // The table an argument names, with its catalogue spelling: the table
+    // of exactly that name, else the one table whose name matches without
+    // regard to letter case; nothing when there is none or several match.
+    std::optional<ListedTable> resolve(const QString &table) const;
+
     // "Die Tabelle NAME gibt es nicht."
     static QString unknownTableText(const QString &table);
+    // "Den Tabellennamen NAME gibt es in mehreren Schreibweisen; …"
+    static QString ambiguousTableText(const QString &table);
+
+    // The tables the arguments name, in their order; a German message for
+    // the first argument that names no single table.
+    struct Resolved {
+        QList<ListedTable> tables;
+        QString problem;
+    };
+    Resolved resolveAll(const QStringList &arguments) const;
 
 private:
     QStringList m_names;

@@ -1,4 +1,5 @@
 #include "batch/BatchCommands.h"
+#include "batch/BatchGuiParts.h"
 #include "batch/BatchHelp.h"
 
 #include <QCoreApplication>
@@ -44,7 +45,7 @@ int UsageError(BatchIo &io, const QString &problem, const QString &usage)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> app = CreateBatchApplication(argc, argv);
     QTextStream out(stdout);
     QTextStream err(stderr);
     QTextStream in(stdin);
@@ -68,6 +69,8 @@ int main(int argc, char *argv[])
         {QStringLiteral("query"), RunQueryCommand},
         {QStringLiteral("run"), RunRunCommand},
         {QStringLiteral("generators"), RunGeneratorsCommand},
+        {QStringLiteral("structure"), RunStructureCommand},
+        {QStringLiteral("statistics"), RunStatisticsCommand},
         {QStringLiteral("demo"), RunDemoCommand},
     };
     const QString name = args.takeFirst();

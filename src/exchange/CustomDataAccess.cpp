@@ -469,6 +469,8 @@ void TCustomDataAccess::ImportTableFromCSV(const QString &folder, const QString 
                           TransferFilePath(folder, table, QStringLiteral(".Log")), memoBinding, firstRecordLine,
                           std::move(notes));
     import.setStopCheck(m_stopRequested);
+    if (m_importGroupSize > 0)
+        import.setCommitGroupSize(m_importGroupSize);
     import.run(reader, result);
 }
 

@@ -84,6 +84,9 @@ public:
     // no file; the import keeps the records committed before and says in
     // which line it stopped.
     void setStopCheck(std::function<bool()> check) { m_stopRequested = std::move(check); }
+    // Records per commit of an import (tests use small groups).
+    void setImportCommitGroupSize(int size) { m_importGroupSize = size; }
+
     // "Der Export der Tabelle „KUNDEN“ wurde abgebrochen; …"
     static QString exportStoppedText(const QString &table);
 
@@ -92,4 +95,5 @@ private:
     SqlQuery Query;
     SqlQuery Command;
     std::function<bool()> m_stopRequested;
+    int m_importGroupSize = 0;   // 0: the import's own default
 };

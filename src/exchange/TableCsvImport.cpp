@@ -7,7 +7,9 @@
 #include "db/LobKind.h"
 #include "db/ParamSetters.h"
 #include "db/SqlQuery.h"
+#include "db/TableNameResolver.h"
 #include "exchange/CsvField.h"
+#include "exchange/ImportCommitGroup.h"
 #include "exchange/TableCsvFormat.h"
 #include "exchange/TransferFile.h"
 
@@ -121,7 +123,8 @@ TableCsvImport::TableCsvImport(SqlQuery &command, std::vector<ImportColumn> colu
       m_logFilePath(std::move(logFilePath)),
       m_memoBinding(memoBinding),
       m_firstLine(firstLine),
-      m_notes(std::move(notes))
+      m_notes(std::move(notes)),
+      m_groupSize(ImportCommitGroup::DefaultSize)
 {
     SqlParams &params = m_command.params();
     for (const ImportColumn &column : m_columns) {
@@ -185,14 +188,26 @@ void TableCsvImport::run(CsvByteReader &reader, TImportResult &result)
     prepareOutputFiles();
     m_log = m_notes;
     result.Notes = m_notes;
+    m_group = std::make_unique<ImportCommitGroup>(
+        m_command, IsMySqlConnection(m_command.connection()),
+        [this, &result](const ImportRecord &record) { settle(record, result); }, m_groupSize);
     try {
         readRecords(reader, result);
+        m_group->commit();
     } catch (...) {
-        // The records refused so far stay in the error file; the log is not written.
+        // The records inserted before stay (their group is committed), the
+        // records refused so far stay in the error file; the log is not written.
+        try {
+            m_group->commit();
+        } catch (const QuendraError &) {
+            // The first error is the one to report.
+        }
+        m_group.reset();
         if (m_errorHeaderWritten)
             m_errorFile->commit();
         throw;
     }
+    m_group.reset();
     if (m_errorHeaderWritten && !m_errorFile->commit())
         throw QuendraError(QCoreApplication::translate("TableCsvImport", "Die Fehlerdatei „%1“ konnte nicht geschrieben werden.")
                                .arg(m_errorFilePath));
@@ -229,6 +244,7 @@ void TableCsvImport::readRecords(CsvByteReader &reader, TImportResult &result)
             // The quote swallowed every later line: the record is not inserted.
             if (position < m_headerColumns.size() && m_headerColumns[position] >= 0)
                 lineValues.push_back(Windows1252::decode(field.fieldText));
+            m_group->commit();   // the records before it are counted first
             const QString message = QCoreApplication::translate("TableCsvImport",
                                                                 "Zeile %1: Ein Anführungszeichen wird bis zum Dateiende "
                                                                 "nicht geschlossen; der Satz wurde nicht importiert.")
@@ -290,27 +306,34 @@ QString TableCsvImport::stoppedText(int line, qint32 imported)
 void TableCsvImport::execute(const std::vector<QString> &lineValues, int line, TImportResult &result)
 {
     if (stopRequested())
-        throw QuendraError(stoppedText(line, result.Imported));
-    try {
-        m_command.execSql();
+        stopAt(line, result);
+    // An insert the server stopped is neither imported nor refused.
+    if (!m_group->execute(lineValues, line, [this] { return stopRequested(); }))
+        stopAt(line, result);
+}
+
+void TableCsvImport::stopAt(int line, TImportResult &result)
+{
+    m_group->commit();
+    throw QuendraError(stoppedText(line, result.Imported));
+}
+
+void TableCsvImport::settle(const ImportRecord &record, TImportResult &result)
+{
+    if (record.inserted) {
         ++result.Imported;
         return;
-    } catch (const QuendraError &error) {
-        // Stopped on the server: the record was not inserted, nor refused.
-        if (stopRequested())
-            throw QuendraError(stoppedText(line, result.Imported));
-        const DbError *dbError = dynamic_cast<const DbError *>(&error);
-        if (!dbError)
-            ++result.OtherErrors;
-        else if (IsDuplicateKeyError(error.message(), dkCurrent))
-            ++result.DuplicateKeyErrors;
-        else if (IsForeignKeyError(error.message(), dkCurrent))
-            ++result.ForeignKeyErrors;
-        else
-            ++result.OtherErrors;
-        countFailure(error.message());
     }
-    writeErrorLine(lineValues);
+    if (!record.databaseError)
+        ++result.OtherErrors;
+    else if (IsDuplicateKeyError(record.message, dkCurrent))
+        ++result.DuplicateKeyErrors;
+    else if (IsForeignKeyError(record.message, dkCurrent))
+        ++result.ForeignKeyErrors;
+    else
+        ++result.OtherErrors;
+    countFailure(record.message);
+    writeErrorLine(record.lineValues);
 }
 
 void TableCsvImport::writeErrorLine(const std::vector<QString> &lineValues)

@@ -10,6 +10,8 @@
 #include <vector>
 
 class CsvByteReader;
+class ImportCommitGroup;
+struct ImportRecord;
 class SqlQuery;
 class TransferFile;
 struct TParam;
@@ -36,8 +38,10 @@ void BindImportValue(TParam &param, const ImportColumn &column, const QString &v
 
 // The record loop of the table import: reads the lines after the header,
 // binds each field to the parameter of its column, executes the prepared
-// insert once per line (each record commits by itself), counts refused
-// records by error class, and writes the error file and the log.
+// insert once per line, counts refused records by error class, and writes
+// the error file and the log. Every record stands alone, as with a commit
+// per record, but the commits are made for groups of records
+// (ImportCommitGroup): a record is counted once its group is committed.
 class TableCsvImport
 {
 public:
@@ -66,6 +70,9 @@ public:
     // "Der Import wurde in Zeile 7 abgebrochen; 5 Sätze sind importiert, …"
     static QString stoppedText(int line, qint32 imported);
 
+    // Records per commit (tests use small groups).
+    void setCommitGroupSize(int size) { m_groupSize = size; }
+
     // Runs to the end of the file. A quote still open at the end of the file
     // refuses the record that holds it. A date of the fixed form that makes no
     // valid date ends the import with a QuendraError: the records inserted
@@ -79,6 +86,9 @@ private:
     // are `lineValues`; a refused record goes to the error file.
     void execute(const std::vector<QString> &lineValues, int line, TImportResult &result);
     bool stopRequested() const { return m_stopRequested && m_stopRequested(); }
+    void settle(const ImportRecord &record, TImportResult &result);
+    // Commits the records that wait for it, then ends the import there.
+    [[noreturn]] void stopAt(int line, TImportResult &result);
     void writeErrorLine(const std::vector<QString> &lineValues);
     void countFailure(const QString &message);
 
@@ -97,4 +107,6 @@ private:
     QStringList m_notes;
     int m_failures = 0;
     std::function<bool()> m_stopRequested;
+    int m_groupSize;
+    std::unique_ptr<ImportCommitGroup> m_group;
 };

@@ -17,9 +17,10 @@
 namespace {
 
 // Every command the tool has; the help must name each.
-const QStringList AllCommands{"split", "transform", "firma", "tables", "count", "empty", "export",
-                              "import", "query", "run", "generators", "demo"};
-const QStringList ConnectionCommands{"tables", "count", "empty", "export", "import", "query", "run", "generators"};
+const QStringList AllCommands{"split", "transform", "firma", "tables", "count", "empty", "export", "import",
+                              "query", "run", "generators", "structure", "statistics", "demo"};
+const QStringList ConnectionCommands{"tables", "count",      "empty",     "export",    "import",
+                                     "query",  "generators", "structure", "statistics", "run"};
 
 // The man page as text: requests dropped or reduced to their text, the
 // escapes the page uses undone, one trimmed line each.

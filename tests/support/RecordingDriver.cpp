@@ -20,6 +20,8 @@ struct RecordingDriver::State {
     TConnectionSettings lastSettings;
     int liveConnections = 0;
     bool inTransaction = false;
+    // One-shot failures of a prepared statement's execute, by bound values.
+    std::vector<std::pair<QString, DbError>> executeFailures;
 
     CannedResult answerFor(const QString &statement) const
     {
@@ -118,7 +120,16 @@ public:
 
     qint64 execute(const SqlParams &params) override
     {
-        m_state->log.append(QStringLiteral("execute: ") + boundValues(params));
+        const QString values = boundValues(params);
+        m_state->log.append(QStringLiteral("execute: ") + values);
+        auto &failures = m_state->executeFailures;
+        for (auto it = failures.begin(); it != failures.end(); ++it) {
+            if (it->first == values) {
+                const DbError error = it->second;
+                failures.erase(it);
+                throw error;
+            }
+        }
         if (m_result.error)
             throw *m_result.error;
         return m_result.affected;
@@ -271,6 +282,11 @@ RecordingDriver::RecordingDriver() : m_state(std::make_shared<State>())
 void RecordingDriver::answer(const QString &statement, CannedResult result)
 {
     m_state->rules.push_back({statement, QRegularExpression(), std::move(result)});
+}
+
+void RecordingDriver::failExecuteOnce(const QString &values, DbError error)
+{
+    m_state->executeFailures.emplace_back(values, std::move(error));
 }
 
 void RecordingDriver::answerMatching(const QRegularExpression &pattern, CannedResult result)

@@ -52,6 +52,10 @@ public:
     // The same for statements that `pattern` matches anywhere.
     void answerMatching(const QRegularExpression &pattern, CannedResult result);
 
+    // The next execute of a prepared statement whose bound values read
+    // `values` (as in the log line, without "execute: ") throws `error`,
+    // once; later executes with the same values succeed.
+    void failExecuteOnce(const QString &values, DbError error);
     void setTables(QStringList tables, QStringList systemTables = {});
     void failTables(const QString &message, int nativeCode = 0);
     void failConnect(const QString &message, int nativeCode = 0);

@@ -4,6 +4,7 @@
 #include "app/gui/TabButton.h"
 #include "console/gui/ConsoleWaitDialog.h"
 #include "tables/TableOverview.h"
+#include "tables/gui/TableStructureActions.h"
 #include "ui/DataGrid.h"
 #include "ui/ShowMsg.h"
 
@@ -86,6 +87,7 @@ MainOverviewTab::~MainOverviewTab() = default;
 
 void MainOverviewTab::bind(SqlConnection &connection, TCustomDataAccess &access, std::function<void()> actionEnded)
 {
+    m_connection = &connection;
     m_overview = std::make_unique<TableOverview>(connection, access, *this);
     m_actionEnded = std::move(actionEnded);
     cxGTables->setModel(&m_overview->model());
@@ -228,6 +230,40 @@ void MainOverviewTab::ImportTables()
     BusyScope busy(m_busy);
     liExportErrors->clear();
     m_overview->ImportTables(*m_wait);
+}
+
+void MainOverviewTab::StructureReport()
+{
+    if (m_busy || !m_overview)
+        return;
+    BusyScope busy(m_busy);
+    // The report leaves the window's enabling rules alone, so the list is
+    // only frozen and restored around it.
+    m_overview->BeginTableAction();
+    const QList<ListedTable> marked = m_overview->markedTables();
+    try {
+        RunStructureReport(this, *m_connection, marked, *m_wait);
+    } catch (...) {
+        m_overview->EndTableAction();
+        throw;
+    }
+    m_overview->EndTableAction();
+}
+
+void MainOverviewTab::IndexStatistics()
+{
+    if (m_busy || !m_overview)
+        return;
+    BusyScope busy(m_busy);
+    const int marked = m_overview->BeginTableAction();
+    const QList<ListedTable> toTreat = marked > 0 ? m_overview->markedTables() : m_overview->tables();
+    try {
+        RunIndexStatistics(this, *m_connection, toTreat, *m_wait);
+    } catch (...) {
+        m_overview->EndTableAction();
+        throw;
+    }
+    m_overview->EndTableAction();
 }
 
 template <class Result>

@@ -55,6 +55,10 @@ public:
     void EmptyTables();
     void ExportTables();
     void ImportTables();
+    // "&Struktur": the report of the marked tables in its preview.
+    void StructureReport();
+    // "ID&X Statistics": the marked tables, or every table when none is marked.
+    void IndexStatistics();
 
     // The window of count, empty, export and import.
     ConsoleWaitDialog *waitDialog() const { return m_wait; }
@@ -94,4 +98,5 @@ private:
     std::function<void()> m_actionEnded;
     ConsoleWaitDialog *m_wait = nullptr;
     bool m_busy = false;
+    SqlConnection *m_connection = nullptr;
 };

@@ -106,6 +106,8 @@ void TfmMain::bindOverviewTab()
     SetButtonAction(tsTabRecords->sbTUEmpty, [this] { tsTabRecords->EmptyTables(); });
     SetButtonAction(tsTabRecords->sbTUExport, [this] { tsTabRecords->ExportTables(); });
     SetButtonAction(tsTabRecords->sbTUImport, [this] { tsTabRecords->ImportTables(); });
+    SetButtonAction(tsTabRecords->sbTUStructur, [this] { tsTabRecords->StructureReport(); });
+    SetButtonAction(tsTabRecords->sbTUIndex, [this] { tsTabRecords->IndexStatistics(); });
     // Reloading drops every mark and count.
     connect(tsTabRecords->cbSystabs, &QCheckBox::clicked, this, [this] {
         if (m_dataModule.SQLConnection().isOpen())

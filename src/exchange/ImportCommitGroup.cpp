@@ -1,0 +1,178 @@
+#include "exchange/ImportCommitGroup.h"
+
+#include "common/Error.h"
+#include "db/DbError.h"
+#include "db/SqlQuery.h"
+#include "db/TransactionDesc.h"
+
+namespace {
+
+constexpr int MySqlDeadlock = 1213;   // ER_LOCK_DEADLOCK: the transaction was rolled back
+
+} // namespace
+
+ImportCommitGroup::ImportCommitGroup(SqlQuery &command, bool mySql, Settle settle, int size)
+    : m_command(command),
+      m_mySql(mySql),
+      m_settle(std::move(settle)),
+      m_size(size > 0 ? size : 1),
+      m_grouped(!command.connection().inTransaction())
+{
+    m_records.reserve(std::size_t(m_size));
+}
+
+ImportCommitGroup::~ImportCommitGroup()
+{
+    // Records that were never settled were never counted either.
+    if (m_open)
+        rollbackQuietly();
+}
+
+bool ImportCommitGroup::RolledBackWholeTransaction(const DbError &error, bool mySql)
+{
+    // SQLSTATE 40001 is the serialization failure (SQL Server's deadlock
+    // victim, MySQL's deadlock too).
+    return error.sqlState() == QLatin1String("40001") || (mySql && error.nativeCode() == MySqlDeadlock);
+}
+
+bool ImportCommitGroup::startGroup()
+{
+    if (!m_grouped || m_open)
+        return m_open;
+    try {
+        TTransactionDesc desc;
+        InitTransactionDesc(desc);
+        m_command.connection().startTransaction(desc);
+        m_open = true;
+    } catch (const QuendraError &) {
+        // A server that refuses the transaction gets a commit per record.
+        m_grouped = false;
+    }
+    return m_open;
+}
+
+void ImportCommitGroup::runRecord(ImportRecord &record)
+{
+    m_rolledBack = false;
+    record.inserted = false;
+    record.databaseError = false;
+    record.message.clear();
+    try {
+        m_command.execSql();
+        record.inserted = true;
+    } catch (const DbError &error) {
+        record.databaseError = true;
+        record.message = error.message();
+        m_rolledBack = m_open && RolledBackWholeTransaction(error, m_mySql);
+    } catch (const QuendraError &error) {
+        record.message = error.message();
+    }
+}
+
+bool ImportCommitGroup::execute(std::vector<QString> lineValues, int line, const std::function<bool()> &stopped)
+{
+    startGroup();
+    ImportRecord record;
+    record.lineValues = std::move(lineValues);
+    record.line = line;
+    if (m_open)
+        record.params = m_command.params();
+    m_records.push_back(std::move(record));
+    runRecord(m_records.back());
+    if (!m_records.back().inserted && stopped && stopped()) {
+        // A statement the server stopped may have left its row behind
+        // (Firebird raises the cancel after the insert at times): the group
+        // is rolled back and run again without it.
+        m_records.pop_back();
+        if (m_open)
+            runAgain();
+        return false;
+    }
+    if (m_rolledBack)
+        runAgain();
+    if (!m_open)
+        settleAll();   // no transaction of ours: the record stands by itself already
+    else if (int(m_records.size()) >= m_size)
+        commit();
+    return true;
+}
+
+void ImportCommitGroup::runAgain()
+{
+    // The server rolled the whole group back: nothing of it stands. Run it
+    // again from its first record, in a new transaction.
+    for (int attempt = 1; attempt < Attempts; ++attempt) {
+        rollbackQuietly();
+        if (!startGroup())
+            break;
+        bool lost = false;
+        for (ImportRecord &record : m_records) {
+            m_command.params() = record.params;
+            runRecord(record);
+            if (m_rolledBack) {
+                lost = true;
+                break;
+            }
+        }
+        if (!lost)
+            return;
+    }
+    // Still lost: each record by itself, committing alone.
+    runEachByItself();
+}
+
+void ImportCommitGroup::rollbackQuietly()
+{
+    // The connection may still count the transaction the server ended.
+    if (m_open || m_command.connection().inTransaction()) {
+        try {
+            m_command.connection().rollback();
+        } catch (const QuendraError &) {
+            // The server ended the transaction itself.
+        }
+    }
+    m_open = false;
+}
+
+void ImportCommitGroup::runEachByItself()
+{
+    rollbackQuietly();
+    for (ImportRecord &record : m_records) {
+        m_command.params() = record.params;
+        runRecord(record);
+    }
+    settleAll();
+}
+
+void ImportCommitGroup::commit()
+{
+    if (!m_open) {
+        settleAll();
+        return;
+    }
+    for (int attempt = 1;; ++attempt) {
+        try {
+            m_command.connection().commit();
+            m_open = false;
+            settleAll();
+            return;
+        } catch (const DbError &error) {
+            if (!RolledBackWholeTransaction(error, m_mySql) || attempt >= Attempts) {
+                // The records are not settled: none of them counts as imported.
+                rollbackQuietly();
+                m_records.clear();
+                throw;
+            }
+        }
+        runAgain();
+        if (!m_open)
+            return;   // settled one by one
+    }
+}
+
+void ImportCommitGroup::settleAll()
+{
+    for (const ImportRecord &record : m_records)
+        m_settle(record);
+    m_records.clear();
+}

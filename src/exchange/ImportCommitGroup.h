@@ -1,0 +1,84 @@
+#pragma once
+
+#include "db/SqlParams.h"
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+class SqlQuery;
+
+// One record of the table import with its outcome. The outcome is final once
+// the record's group has been committed.
+struct ImportRecord {
+    SqlParams params;                 // the values bound for the insert
+    std::vector<QString> lineValues;  // the file's values, for the error file
+    int line = 0;                     // of the file, where the record begins
+    bool inserted = false;
+    bool databaseError = false;       // refused by the server (else by the driver layer)
+    QString message;                  // the refusal's text
+};
+
+// Runs the import's inserts in groups of records under one transaction
+// instead of a commit per record, with the outcome a commit per record
+// would give: a refused record is undone alone (each statement is atomic on
+// the servers the program speaks to) and takes no other record with it; a
+// group the server rolled back as a whole (a deadlock) is run again from
+// its first record. Records are settled, in file order, only after their
+// group is committed, so every record counted as imported is in the table.
+//
+// When the connection is already in a transaction of its caller, or
+// transactions cannot be started, every record is settled at once, as
+// before.
+class ImportCommitGroup
+{
+public:
+    // Records per commit.
+    static constexpr int DefaultSize = 1000;
+    // How often a group the server rolled back is run again before its
+    // records are inserted one by one, each committing by itself.
+    static constexpr int Attempts = 3;
+
+    using Settle = std::function<void(const ImportRecord &record)>;
+
+    // `mySql`: the connection speaks MySQL, whose deadlock error rolls the
+    // whole transaction back.
+    ImportCommitGroup(SqlQuery &command, bool mySql, Settle settle, int size = DefaultSize);
+    // Rolls back a group that was neither committed nor settled (the import
+    // ended by an error that was not passed through commit()).
+    ~ImportCommitGroup();
+    ImportCommitGroup(const ImportCommitGroup &) = delete;
+    ImportCommitGroup &operator=(const ImportCommitGroup &) = delete;
+
+    // Executes the insert with the command's current parameters and
+    // commits when the group is full. False when the insert failed because
+    // the user stopped it (`stopped` says so): that record is neither
+    // imported nor refused and is dropped; the server undid its statement.
+    bool execute(std::vector<QString> lineValues, int line, const std::function<bool()> &stopped);
+    // Commits the records executed so far and settles them. A commit the
+    // server refuses runs the group again; errors that persist reach the
+    // caller, with the group's records unsettled.
+    void commit();
+    // Whether records wait for their commit.
+    bool pending() const { return !m_records.empty(); }
+
+    // Whether an error of the server means the whole transaction is gone.
+    static bool RolledBackWholeTransaction(const class DbError &error, bool mySql);
+
+private:
+    void runRecord(ImportRecord &record);
+    void rollbackQuietly();
+    bool startGroup();
+    void runAgain();
+    void runEachByItself();
+    void settleAll();
+
+    SqlQuery &m_command;
+    bool m_mySql;
+    Settle m_settle;
+    int m_size;
+    bool m_grouped;                 // own transactions are in use
+    bool m_open = false;            // a transaction of this group is open
+    bool m_rolledBack = false;      // the last runRecord lost the whole group
+    std::vector<ImportRecord> m_records;
+};
