@@ -150,6 +150,7 @@ void ImportCommitGroup::commit()
         settleAll();
         return;
     }
+    bool retriedAfterStop = false;
     for (int attempt = 1;; ++attempt) {
         try {
             m_command.connection().commit();
@@ -157,6 +158,14 @@ void ImportCommitGroup::commit()
             settleAll();
             return;
         } catch (const DbError &error) {
+            // A stop that reached the commit cancelled the commit itself; the
+            // transaction is still open, so the group is committed after all
+            // and the import stops with its records counted.
+            if (!retriedAfterStop && m_stopped && m_stopped()) {
+                retriedAfterStop = true;
+                --attempt;
+                continue;
+            }
             if (!RolledBackWholeTransaction(error, m_mySql) || attempt >= Attempts) {
                 // The records are not settled: none of them counts as imported.
                 rollbackQuietly();

@@ -55,6 +55,9 @@ public:
     // the user stopped it (`stopped` says so): that record is neither
     // imported nor refused and is dropped; the server undid its statement.
     bool execute(std::vector<QString> lineValues, int line, const std::function<bool()> &stopped);
+    // Whether the user stopped the import: a commit cancelled by that stop
+    // is run once more.
+    void setStopCheck(std::function<bool()> stopped) { m_stopped = std::move(stopped); }
     // Commits the records executed so far and settles them. A commit the
     // server refuses runs the group again; errors that persist reach the
     // caller, with the group's records unsettled.
@@ -72,6 +75,8 @@ private:
     void runAgain();
     void runEachByItself();
     void settleAll();
+
+    std::function<bool()> m_stopped;
 
     SqlQuery &m_command;
     bool m_mySql;

@@ -191,6 +191,7 @@ void TableCsvImport::run(CsvByteReader &reader, TImportResult &result)
     m_group = std::make_unique<ImportCommitGroup>(
         m_command, IsMySqlConnection(m_command.connection()),
         [this, &result](const ImportRecord &record) { settle(record, result); }, m_groupSize);
+    m_group->setStopCheck([this] { return stopRequested(); });
     try {
         readRecords(reader, result);
         m_group->commit();

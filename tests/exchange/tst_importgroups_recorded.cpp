@@ -74,6 +74,7 @@ private slots:
     void deadlockedGroupIsRunAgain();
     void refusedRecordStaysAloneInItsGroup();
     void callersTransactionIsLeftToTheCaller();
+    void stopThatCancelsTheCommitKeepsTheGroup();
 };
 
 void TestImportGroupsRecorded::commitsOncePerGroup()
@@ -143,6 +144,29 @@ void TestImportGroupsRecorded::callersTransactionIsLeftToTheCaller()
     QCOMPARE(fixture.work(), (QStringList{"1, 'N1'", "2, 'N2'", "3, 'N3'"}));
     QCOMPARE(result.Imported, 3);
     QVERIFY(fixture.connection.inTransaction());
+}
+
+void TestImportGroupsRecorded::stopThatCancelsTheCommitKeepsTheGroup()
+{
+    Fixture fixture(dkInterbase);
+    fixture.writeFile(4);
+    // The user's stop arrives while the first group commits and cancels the commit.
+    fixture.driver->failCommitOnce(DbError(QStringLiteral("operation was cancelled"), 335544794));
+    TCustomDataAccess access(&fixture.connection);
+    access.setImportCommitGroupSize(2);
+    access.setStopCheck([&] { return fixture.work().contains(QStringLiteral("commit")); });
+    TImportResult result;
+    QString stopText;
+    try {
+        access.ImportTableFromCSV(fixture.dir.path(), QStringLiteral("KUNDEN"), true, result);
+    } catch (const QuendraError &error) {
+        stopText = error.message();
+    }
+    // The group is committed after all and counted; the stop names the next record's line.
+    QCOMPARE(fixture.work(), (QStringList{"start transaction", "1, 'N1'", "2, 'N2'", "commit", "commit"}));
+    QCOMPARE(result.Imported, 2);
+    QCOMPARE(stopText, QStringLiteral("Der Import wurde in Zeile 4 abgebrochen; 2 Sätze sind importiert, der Satz "
+                                      "dieser Zeile und die folgenden nicht."));
 }
 
 QTEST_GUILESS_MAIN(TestImportGroupsRecorded)

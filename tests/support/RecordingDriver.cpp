@@ -1,5 +1,6 @@
 #include "support/RecordingDriver.h"
 
+#include <optional>
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
@@ -22,6 +23,7 @@ struct RecordingDriver::State {
     bool inTransaction = false;
     // One-shot failures of a prepared statement's execute, by bound values.
     std::vector<std::pair<QString, DbError>> executeFailures;
+    std::optional<DbError> commitFailure;
 
     CannedResult answerFor(const QString &statement) const
     {
@@ -212,6 +214,12 @@ public:
     void commit() override
     {
         m_state->log.append(QStringLiteral("commit"));
+        if (m_state->commitFailure) {
+            // A failed commit keeps the transaction, as the servers do.
+            const DbError error = *m_state->commitFailure;
+            m_state->commitFailure.reset();
+            throw error;
+        }
         m_state->inTransaction = false;
     }
 
@@ -287,6 +295,11 @@ void RecordingDriver::answer(const QString &statement, CannedResult result)
 void RecordingDriver::failExecuteOnce(const QString &values, DbError error)
 {
     m_state->executeFailures.emplace_back(values, std::move(error));
+}
+
+void RecordingDriver::failCommitOnce(DbError error)
+{
+    m_state->commitFailure = std::move(error);
 }
 
 void RecordingDriver::answerMatching(const QRegularExpression &pattern, CannedResult result)

@@ -56,6 +56,8 @@ public:
     // `values` (as in the log line, without "execute: ") throws `error`,
     // once; later executes with the same values succeed.
     void failExecuteOnce(const QString &values, DbError error);
+    // The next commit throws `error`, once, and keeps the transaction open.
+    void failCommitOnce(DbError error);
     void setTables(QStringList tables, QStringList systemTables = {});
     void failTables(const QString &message, int nativeCode = 0);
     void failConnect(const QString &message, int nativeCode = 0);

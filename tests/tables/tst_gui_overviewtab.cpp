@@ -18,6 +18,8 @@
 #include "exchange/CustomDataAccess.h"
 #include "tables/ListedTable.h"
 #include "tables/TableOverview.h"
+#include "tables/gui/StructureReportPreview.h"
+#include "support/gui/ModalAnswers.h"
 #include "ui/DataGrid.h"
 
 #include <QApplication>
@@ -33,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <functional>
 #include <memory>
@@ -127,6 +130,8 @@ private slots:
     void abbrechenStopsTheCountAfterTheCurrentTable();
     void listPrintoutIsLetterWithItsCaption();
     void importLogPrintoutWrapsLongEntries();
+    void structureButtonReportsTheMarkedTablesOnly();
+    void statisticsButtonTreatsEveryTableWhenNoneIsMarked();
 
 private:
     qint64 countOf(const QString &table);
@@ -352,6 +357,49 @@ void TestGuiOverviewTab::importLogPrintoutWrapsLongEntries()
     const qsizetype end = text.indexOf(QStringLiteral("Spalte39"));
     QVERIFY(start >= 0 && end > start);
     QVERIFY2(text.mid(start, end - start).contains(u'\n'), "the long entry stands on one line");
+}
+
+void TestGuiOverviewTab::structureButtonReportsTheMarkedTablesOnly()
+{
+    // Mark the table whose name needs quoting, and leave the current row elsewhere.
+    m_tab->overview()->ToggleMark(0);
+    m_tab->cxGTables->setCurrentModelRow(2, MainOverviewTab::ColTableName);
+    QStringList outline;
+    bool shown = false;
+    ModalAnswers::whenModalShows<StructureReportPreview>([&](StructureReportPreview *preview) {
+        shown = true;
+        for (int i = 0; i < preview->outline()->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *page = preview->outline()->topLevelItem(i);
+            for (int c = 0; c < page->childCount(); ++c)
+                outline << page->child(c)->text(0);
+        }
+        preview->accept();
+    });
+    m_tab->StructureReport();
+    QVERIFY(shown);
+    QCOMPARE(outline, QStringList{QStringLiteral("Artikel neu")});
+    // The list is back where it was, its mark kept; the window's rules follow.
+    QCOMPARE(m_tab->cxGTables->currentModelRow(), 2);
+    QCOMPARE(m_tab->overview()->model().row(0).checked, std::optional<int>(1));
+    QCOMPARE(m_actionsEnded, 1);
+}
+
+void TestGuiOverviewTab::statisticsButtonTreatsEveryTableWhenNoneIsMarked()
+{
+    QString question;
+    ModalAnswers::answerMessageBox(QMessageBox::Yes, &question);
+    m_tab->IndexStatistics();
+    QCOMPARE(question,
+             QStringLiteral("Möchten Sie die Statistik der Indizes der ausgewählten Tabellen (3) neu berechnen?"));
+    QCOMPARE(m_actionsEnded, 1);
+
+    // One table marked: the question names one table.
+    m_tab->overview()->ToggleMark(2);
+    ModalAnswers::answerMessageBox(QMessageBox::No, &question);
+    m_tab->IndexStatistics();
+    QCOMPARE(question,
+             QStringLiteral("Möchten Sie die Statistik der Indizes der ausgewählten Tabellen (1) neu berechnen?"));
+    QCOMPARE(m_actionsEnded, 2);
 }
 
 QTEST_MAIN(TestGuiOverviewTab)

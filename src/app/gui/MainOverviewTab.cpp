@@ -237,8 +237,7 @@ void MainOverviewTab::StructureReport()
     if (m_busy || !m_overview)
         return;
     BusyScope busy(m_busy);
-    // The report leaves the window's enabling rules alone, so the list is
-    // only frozen and restored around it.
+    // The list is frozen and restored around the report as around the other actions.
     m_overview->BeginTableAction();
     const QList<ListedTable> marked = m_overview->markedTables();
     try {
