@@ -17,7 +17,7 @@
 namespace {
 
 // Every command the tool has; the help must name each.
-const QStringList AllCommands{"split", "transform", "firma", "tables", "count", "export",
+const QStringList AllCommands{"split", "transform", "firma", "clean", "tables", "count", "export",
                               "import", "query", "run", "generators", "demo"};
 const QStringList ConnectionCommands{"tables", "count", "export", "import", "query", "run", "generators"};
 
