@@ -25,6 +25,7 @@ int UsageError(BatchIo &io, const QString &problem, const QString &usage);
 int RunSplitCommand(const QStringList &args, BatchIo &io);
 int RunTransformCommand(const QStringList &args, BatchIo &io);
 int RunFirmaCommand(const QStringList &args, BatchIo &io);
+int RunCleanCommand(const QStringList &args, BatchIo &io);
 // Creates the demo database and its profile file in a folder.
 int RunDemoCommand(const QStringList &args, BatchIo &io);
 

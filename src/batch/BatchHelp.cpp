@@ -37,6 +37,13 @@ QList<BatchCommandHelp> makeCommands()
           {QStringLiteral("--new FIRMA"), QStringLiteral("neuer Firmawert (höchstens 3 Zeichen)")},
           {QStringLiteral("--yes"), QStringLiteral("ohne Rückfrage ändern")}},
          false},
+        {QStringLiteral("clean"), QStringLiteral("DATEI"), QStringLiteral("Delphi-Codes aus SQL entfernen"),
+         QStringLiteral("Gibt den Text aus DATEI (UTF-8 oder Windows-1252) so aus, wie \u201EDelphi Codes "
+                        "entfernen\u201C der SQL-Konsole ihn macht: die Zeilenumbruch-Codes #$D#$A eines "
+                        "Delphi-Textes werden zu Zeilenumbrüchen, alles bis \u201ESQL.Text:=\u2019\u201C entfällt. "
+                        "Sonst bleibt der Text, wie er ist; es wird nichts angehängt."),
+         {},
+         false},
         {QStringLiteral("tables"), QStringLiteral("[--system] VERBINDUNG"), QStringLiteral("Tabellen auflisten"),
          QStringLiteral("Listet die Tabellen der Datenbank, eine je Zeile."),
          {{QStringLiteral("--system"), QStringLiteral("auch die Systemtabellen")}},

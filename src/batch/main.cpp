@@ -61,6 +61,7 @@ int main(int argc, char *argv[])
         {QStringLiteral("split"), RunSplitCommand},
         {QStringLiteral("transform"), RunTransformCommand},
         {QStringLiteral("firma"), RunFirmaCommand},
+        {QStringLiteral("clean"), RunCleanCommand},
         {QStringLiteral("tables"), RunTablesCommand},
         {QStringLiteral("count"), RunCountCommand},
         {QStringLiteral("empty"), RunEmptyCommand},

@@ -30,6 +30,8 @@ public:
     ~ConsoleSession() override;
 
     ResultSetModel &result() const { return *m_result; }
+    // The one connection the console runs on (the side panel probes fields on it).
+    SqlConnection &connection() const { return m_connection; }
     const ConsoleHistory &history() const { return m_history; }
     // The text of the last query opened, empty after any other statement.
     const QString &lastQueryText() const { return m_lastQueryText; }

@@ -1,5 +1,6 @@
 #include "console/ResultSetModel.h"
 
+#include "console/ConsoleDragSource.h"
 #include "console/ExecutionCancelled.h"
 #include "console/FieldValueParser.h"
 #include "console/ResultRowOrder.h"
@@ -308,10 +309,22 @@ Qt::ItemFlags ResultSetModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+    Qt::ItemFlags flags = Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren | Qt::ItemIsDragEnabled;
     if (!m_readOnly)
         flags |= Qt::ItemIsEditable;
     return flags;
+}
+
+QStringList ResultSetModel::mimeTypes() const
+{
+    return {ConsoleDrag::mimeType()};
+}
+
+QMimeData *ResultSetModel::mimeData(const QModelIndexList &indexes) const
+{
+    if (indexes.isEmpty())
+        return nullptr;
+    return ConsoleDrag::mimeData(ConsoleDragSource::ResultGrid);
 }
 
 QString ResultSetModel::tableName() const

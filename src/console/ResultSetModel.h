@@ -75,6 +75,10 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // A cell dragged onto the console's editor becomes a condition there;
+    // the drag only names the grid, the editor reads the focused cell.
+    QStringList mimeTypes() const override;
+    QMimeData *mimeData(const QModelIndexList &indexes) const override;
 
     // The result's columns: name, type, size, precision, scale, nullability.
     const std::vector<TFieldDesc> &fields() const { return m_fields; }

@@ -17,7 +17,7 @@
 namespace {
 
 // Every command the tool has; the help must name each.
-const QStringList AllCommands{"split", "transform", "firma", "tables", "count", "empty", "export", "import",
+const QStringList AllCommands{"split", "transform", "firma", "clean", "tables", "count", "empty", "export", "import",
                               "query", "run", "generators", "structure", "statistics", "demo"};
 const QStringList ConnectionCommands{"tables", "count",      "empty",     "export",    "import",
                                      "query",  "generators", "structure", "statistics", "run"};

@@ -3,7 +3,11 @@
 #include "app/gui/TabButton.h"
 #include "common/TextUtils.h"
 #include "console/ConsoleSession.h"
+#include "console/PanelInsertText.h"
+#include "console/gui/ConsoleSidePanel.h"
 #include "console/gui/ConsoleWaitDialog.h"
+#include "console/gui/SqlEditor.h"
+#include "console/gui/TfmSearchReplace.h"
 #include "console/ResultSetModel.h"
 #include "ui/DataGrid.h"
 #include "ui/ShowMsg.h"
@@ -15,27 +19,10 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QPlainTextEdit>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QTreeView>
 #include <QVBoxLayout>
-
-namespace {
-
-QTreeView *makeList(QWidget *parent, const char *objectName, QStandardItemModel *model)
-{
-    auto *view = new QTreeView(parent);
-    view->setObjectName(QLatin1String(objectName));
-    view->setModel(model);
-    view->setRootIsDecorated(false);
-    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->setDragEnabled(true);
-    view->setUniformRowHeights(true);
-    return view;
-}
-
-} // namespace
 
 MainSqlTab::MainSqlTab(QWidget *parent) : QWidget(parent)
 {
@@ -58,12 +45,8 @@ MainSqlTab::MainSqlTab(QWidget *parent) : QWidget(parent)
         buttonBar->addWidget(button);
     buttonBar->addStretch();
 
-    meSQL = new QPlainTextEdit(this);
-    meSQL->setObjectName(QStringLiteral("meSQL"));
-    QFont editorFont(QStringLiteral("Courier New"));
-    editorFont.setStyleHint(QFont::TypeWriter);
-    editorFont.setPixelSize(13);
-    meSQL->setFont(editorFont);
+    meSQL = new SqlEditor(this);
+    meSQL->setDropTextFunction([this](ConsoleDragSource source) { return dropText(source); });
 
     cxGShow = new DataGrid(this);
     cxGShow->setObjectName(QStringLiteral("cxGShow"));
@@ -95,7 +78,7 @@ MainSqlTab::MainSqlTab(QWidget *parent) : QWidget(parent)
     editorAndGrid->addWidget(meSQL);
     editorAndGrid->addWidget(gridArea);
 
-    paSelTabs = createSidePanel();
+    createSidePanel();
     auto *mainSplitter = new QSplitter(Qt::Horizontal, this);
     mainSplitter->addWidget(editorAndGrid);
     mainSplitter->addWidget(paSelTabs);
@@ -141,6 +124,12 @@ void MainSqlTab::bindOptions()
         if (cxGShow->sortColumn() >= 0)
             cxGShow->setGridMode(false);
     });
+    // A cell dragged onto the editor becomes a condition there.
+    for (QAbstractItemView *view : cxGShow->findChildren<QAbstractItemView *>()) {
+        view->setDragEnabled(true);
+        view->setDragDropMode(QAbstractItemView::DragOnly);
+        view->setDefaultDropAction(Qt::CopyAction);
+    }
     cxGShow->setMessageFunction([](const QString &text) { ShowMsg(text, MsgKind::Error); });
     cxGShow->setConfirmFunction([this](const QString &question) { return confirm(question); });
 }
@@ -163,6 +152,7 @@ void MainSqlTab::attachSession(ConsoleSession *session, QStatusBar *statusBar)
             m_statusBar->showMessage(text);
     });
     session->setBlockingWork(m_wait);
+    paSelTabs->bind(&session->connection(), m_wait, [](const QString &text) { ShowMsg(text, MsgKind::Error); });
     cxGShow->setModel(&session->result());
     connect(session, &ConsoleSession::statementStarting, this,
             [this] { cxGShow->setGridMode(!cbFilter->isChecked()); });
@@ -193,12 +183,7 @@ void MainSqlTab::showQueryColumns()
 
 void MainSqlTab::showHistory()
 {
-    const ConsoleHistory &history = m_session->history();
-    historyModel->removeRows(0, historyModel->rowCount());
-    for (const ConsoleHistory::Entry &entry : history.entries())
-        historyModel->appendRow({new QStandardItem(entry.display), new QStandardItem(entry.full)});
-    if (historyModel->rowCount() > 0)
-        cxSqlHistoryTV->setCurrentIndex(historyModel->index(0, 0));
+    paSelTabs->setHistory(m_session->history());
 }
 
 bool MainSqlTab::fetchAllRows()
@@ -298,47 +283,17 @@ QString MainSqlTab::chooseExportFile(ExportFormat format)
     return dialog.selectedFiles().constFirst();
 }
 
-QWidget *MainSqlTab::createSidePanel()
+void MainSqlTab::createSidePanel()
 {
-    auto *panel = new QWidget(this);
-    panel->setObjectName(QStringLiteral("paSelTabs"));
-
-    historyModel = new QStandardItemModel(0, 2, this);
-    historyModel->setHorizontalHeaderLabels({tr("SQL History"), QString()});
-    cxSqlHistoryTV = makeList(panel, "cxSqlHistoryTV", historyModel);
-    cxSqlHistoryTV->setColumnHidden(1, true);
-
-    tablesModel = new QStandardItemModel(0, 2, this);
-    tablesModel->setHorizontalHeaderLabels({tr("Tabellen"), QString()});
-    cxTablesTV = makeList(panel, "cxTablesTV", tablesModel);
-    cxTablesTV->setColumnHidden(1, true);
-
-    fieldsModel = new QStandardItemModel(0, 3, this);
-    fieldsModel->setHorizontalHeaderLabels({tr("Felder"), QString(), QString()});
-    cxFieldsTV = makeList(panel, "cxFieldsTV", fieldsModel);
-    cxFieldsTV->setColumnHidden(2, true);
-    cxFieldsTV->setColumnWidth(0, 160);
-    cxFieldsTV->setColumnWidth(1, 25);
-    cxFieldsTV->setSelectionMode(QAbstractItemView::ExtendedSelection);
-
-    auto *lists = new QSplitter(Qt::Vertical, panel);
-    lists->setChildrenCollapsible(false);
-    lists->addWidget(cxSqlHistoryTV);
-    lists->addWidget(cxTablesTV);
-    lists->addWidget(cxFieldsTV);
-    lists->setStretchFactor(1, 1);
-    lists->setSizes({125, 300, 190});
-
-    cbUseTabNames = new QCheckBox(tr("Mit TabName"), panel);
-    cbUseTabNames->setObjectName(QStringLiteral("cbUseTabNames"));
-    cbUseTabNames->setChecked(true);
-
-    auto *layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(lists, 1);
-    layout->addWidget(cbUseTabNames);
-    panel->setMinimumWidth(120);
-    return panel;
+    paSelTabs = new ConsoleSidePanel(this);
+    cxSqlHistoryTV = paSelTabs->cxSqlHistoryTV;
+    cxTablesTV = paSelTabs->cxTablesTV;
+    cxFieldsTV = paSelTabs->cxFieldsTV;
+    cbUseTabNames = paSelTabs->cbUseTabNames;
+    historyModel = paSelTabs->historyModel;
+    tablesModel = paSelTabs->tablesModel;
+    fieldsModel = paSelTabs->fieldsModel;
+    connect(paSelTabs, &ConsoleSidePanel::listDoubleClicked, this, &MainSqlTab::lbSQL_DblClick);
 }
 
 QList<QPushButton *> MainSqlTab::acceleratorButtons() const
@@ -346,28 +301,28 @@ QList<QPushButton *> MainSqlTab::acceleratorButtons() const
     return {sbSQLRun, sbSQLTab, sbSqlPrint, sbSQLExportCSV, sbSQLExportXML, sbSQLCount, sbSQLReplace, sbSQLLast};
 }
 
+void MainSqlTab::setTables(const QList<ListedTable> &tables)
+{
+    paSelTabs->setTables(tables);
+}
+
 void MainSqlTab::setTableNames(const QStringList &names)
 {
-    tablesModel->removeRows(0, tablesModel->rowCount());
-    tablesModel->setRowCount(static_cast<int>(names.size()));
-    for (int row = 0; row < names.size(); ++row) {
-        tablesModel->setItem(row, 0, new QStandardItem(names[row]));
-        tablesModel->setItem(row, 1, new QStandardItem(names[row]));
-    }
+    QList<ListedTable> tables;
+    tables.reserve(names.size());
+    for (const QString &name : names)
+        tables.append({name, name});
+    paSelTabs->setTables(tables);
 }
 
 QStringList MainSqlTab::tableNames() const
 {
-    QStringList names;
-    for (int row = 0; row < tablesModel->rowCount(); ++row)
-        names.append(tablesModel->item(row, 0)->text());
-    return names;
+    return paSelTabs->tableNames();
 }
 
 void MainSqlTab::clearDatabaseLists()
 {
-    fieldsModel->removeRows(0, fieldsModel->rowCount());
-    tablesModel->removeRows(0, tablesModel->rowCount());
+    paSelTabs->clearDatabaseLists();
     if (m_session)
         m_session->closeResult();
 }
@@ -379,5 +334,52 @@ bool MainSqlTab::hasResultRows() const
 
 bool MainSqlTab::hasHistoryRows() const
 {
-    return historyModel->rowCount() > 0;
+    return paSelTabs->hasHistoryRows();
+}
+
+// ------------------------------------------------------ side lists, editor
+
+void MainSqlTab::lbSQL_DblClick(ConsoleDragSource list)
+{
+    const QString text = paSelTabs->doubleClickText(list, meSQL->toPlainText());
+    // A history statement takes the editor's place; without a focused row
+    // the editor keeps its text.
+    if (list == ConsoleDragSource::History && !text.isEmpty())
+        meSQL->replaceAllText(QString());
+    meSQL->insertStatementText(text);
+}
+
+void MainSqlTab::sbSQLLastClick()
+{
+    if (!paSelTabs->hasHistoryRows())
+        return;
+    lbSQL_DblClick(ConsoleDragSource::History);
+    paSelTabs->focusNextHistoryRow();
+}
+
+void MainSqlTab::sbSQLReplaceClick()
+{
+    TfmSearchReplace dialog(this);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    meSQL->replaceEverywhere(dialog.searchText(), dialog.replacementText());
+}
+
+QString MainSqlTab::dropText(ConsoleDragSource source) const
+{
+    if (source == ConsoleDragSource::ResultGrid)
+        return resultCellCondition();
+    return paSelTabs->dropText(source, meSQL->toPlainText());
+}
+
+QString MainSqlTab::resultCellCondition() const
+{
+    if (!m_session || !m_session->result().isOpen())
+        return QString();
+    const QModelIndex cell = cxGShow->currentModelIndex();
+    const ResultSetModel &result = m_session->result();
+    if (!cell.isValid() || cell.column() < 0 || cell.column() >= result.columnCount())
+        return QString();
+    const TFieldDesc &field = result.field(cell.column());
+    return PanelInsertText::condition(field.name, field.type, result.data(cell, ResultSetModel::ValueRole));
 }

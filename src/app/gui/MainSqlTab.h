@@ -1,6 +1,10 @@
 #pragma once
 
+#include "console/ConsoleDragSource.h"
 #include "console/ConsoleFrontend.h"
+#include "console/gui/ConsoleSidePanel.h"
+#include "console/gui/SqlEditor.h"
+#include "tables/ListedTable.h"
 
 #include <QList>
 #include <QWidget>
@@ -9,7 +13,6 @@ class ConsoleSession;
 class ConsoleWaitDialog;
 class DataGrid;
 class QCheckBox;
-class QPlainTextEdit;
 class QPushButton;
 class QStandardItemModel;
 class QStatusBar;
@@ -40,12 +43,25 @@ public:
     void sbSqlPrintClick();
     void sbSQLExportCSVClick();
     void sbSQLExportXMLClick();
+    // "&vorh. Sql": the focused history statement replaces the editor's
+    // text, and the focus moves on to the next older one (from the oldest
+    // round to the newest).
+    void sbSQLLastClick();
+    // "E&rsetzen": asks for a text and its replacement and replaces it
+    // everywhere in the editor, without regard to letter case.
+    void sbSQLReplaceClick();
+    // A double click on a row of one of the side lists.
+    void lbSQL_DblClick(ConsoleDragSource list);
+    // The text a drop from `source` puts into the editor.
+    QString dropText(ConsoleDragSource source) const;
 
     // The buttons whose accelerator follows the active tab.
     QList<QPushButton *> acceleratorButtons() const;
 
-    // Empties the table list and fills it: one row per name, the name as
-    // display text and as value.
+    // Empties the table list and fills it: one row per table, the shown name
+    // as display text and as value (the catalogue's spelling kept for the
+    // field probe).
+    void setTables(const QList<ListedTable> &tables);
     void setTableNames(const QStringList &names);
     QStringList tableNames() const;
     // Empties the field list and the table list, closes the result (the
@@ -54,7 +70,7 @@ public:
     bool hasResultRows() const;
     bool hasHistoryRows() const;
 
-    QPlainTextEdit *meSQL = nullptr;
+    SqlEditor *meSQL = nullptr;
     QPushButton *sbSQLRun = nullptr;
     QPushButton *sbSQLTab = nullptr;
     QPushButton *sbSqlPrint = nullptr;
@@ -71,7 +87,7 @@ public:
     QCheckBox *cbIncrementalSearch = nullptr;
     QCheckBox *cbFooter = nullptr;
 
-    QWidget *paSelTabs = nullptr;
+    ConsoleSidePanel *paSelTabs = nullptr;
     QTreeView *cxSqlHistoryTV = nullptr;
     QTreeView *cxTablesTV = nullptr;
     QTreeView *cxFieldsTV = nullptr;
@@ -82,7 +98,9 @@ public:
     QStandardItemModel *fieldsModel = nullptr;
 
 private:
-    QWidget *createSidePanel();
+    void createSidePanel();
+    // KZ='A' from the result grid's focused cell; empty when there is none.
+    QString resultCellCondition() const;
     void bindOptions();
     void showQueryColumns();
     void showHistory();

@@ -131,6 +131,8 @@ void TfmMain::createConsole()
     SetButtonAction(tsSQL->sbSqlPrint, [this] { runConsoleAction(&MainSqlTab::sbSqlPrintClick); });
     SetButtonAction(tsSQL->sbSQLExportCSV, [this] { runConsoleAction(&MainSqlTab::sbSQLExportCSVClick); });
     SetButtonAction(tsSQL->sbSQLExportXML, [this] { runConsoleAction(&MainSqlTab::sbSQLExportXMLClick); });
+    SetButtonAction(tsSQL->sbSQLLast, [this] { tsSQL->sbSQLLastClick(); });
+    SetButtonAction(tsSQL->sbSQLReplace, [this] { tsSQL->sbSQLReplaceClick(); });
     // Deleting or adding rows in the grid can change whether there is a result to count.
     const auto follow = [this] { UpdateEnabling(); };
     connect(&m_console->result(), &QAbstractItemModel::rowsRemoved, this, follow);
@@ -394,14 +396,22 @@ void TfmMain::AfterConnect(const OpenedDatabase &opened)
 
 void TfmMain::LoadTableLists()
 {
-    WaitMessageGuard wait(tr("Bitte warten..."), tr("Ermittle Tabellen"));
-    tsTabRecords->clearTableList();
-    const QList<ListedTable> tables = LoadListedTables(m_dataModule.SQLConnection(), tsTabRecords->systemTables());
+    QList<ListedTable> tables;
+    try {
+        // The wait window closes before the error is shown.
+        WaitMessageGuard wait(tr("Bitte warten..."), tr("Ermittle Tabellen"));
+        tsTabRecords->clearTableList();
+        tables = LoadListedTables(m_dataModule.SQLConnection(), tsTabRecords->systemTables());
+    } catch (const QuendraError &error) {
+        // The console keeps the names it showed; the overview's list is empty.
+        showError(tr("Die Tabellen konnten nicht ermittelt werden:") + u'\n' + error.message());
+        return;
+    }
     // Neither list is redrawn while it fills.
     tsTabRecords->cxGTables->setUpdatesEnabled(false);
     tsSQL->cxTablesTV->setUpdatesEnabled(false);
     tsTabRecords->setTables(tables);
-    tsSQL->setTableNames(ListedTableNames(tables));
+    tsSQL->setTables(tables);
     tsTabRecords->cxGTables->setUpdatesEnabled(true);
     tsSQL->cxTablesTV->setUpdatesEnabled(true);
 }
