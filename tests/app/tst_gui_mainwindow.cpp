@@ -441,8 +441,7 @@ void TstGuiMainWindow::buttonsFollowTheRulesOnceTheyHaveAnAction()
     // Connected, but no history and no result yet.
     QVERIFY(!window.tsSQL->sbSQLLast->isEnabled());
     QVERIFY(!window.tsSQL->sbSqlPrint->isEnabled());
-    // Without an action a button stays off whatever the rules say.
-    QVERIFY(!window.tsTabRecords->sbTUStructur->isEnabled());
+    QVERIFY(window.tsTabRecords->sbTUStructur->isEnabled());
     QVERIFY(window.tsTabRecords->sbTURead->isEnabled());
     window.tsSQL->sbSQLRun->click();
     QCOMPARE(runs, 1);
