@@ -15,6 +15,7 @@
 #include "db/ConnectionSetup.h"
 #include "db/SqlConnection.h"
 #include "db/firebird/FirebirdBackend.h"
+#include "exchange/CustomDataAccess.h"
 #include "profiles/ConnectionProfile.h"
 #include "tables/ListedTable.h"
 
@@ -61,7 +62,9 @@ int main(int argc, char **argv)
     std::printf("database with %d tables made in %.0f ms\n", tableCount, msSince(making));
 
     MainSqlTab console;
+    TCustomDataAccess access(&connection);
     MainOverviewTab overview;
+    overview.bind(connection, access, [] {});
     double best[4] = {1e300, 1e300, 1e300, 1e300};
     for (int round = 0; round < 5; ++round) {
         QElapsedTimer clock;
@@ -86,6 +89,11 @@ int main(int argc, char **argv)
         overview.clearTableList();
         overview.setTables(tables);
         const double overviewFill = msSince(clock);
+        if (overview.tableNames().size() != tableCount) {
+            std::fprintf(stderr, "the overview lists %lld tables, not %d\n",
+                         static_cast<long long>(overview.tableNames().size()), tableCount);
+            return 1;
+        }
 
         const double afterCatalogue = std::max(0.0, loadedWithCatalogue - catalogue) + consoleFill + overviewFill;
         const double figures[4] = {catalogue, afterCatalogue, consoleFill, overviewFill};
