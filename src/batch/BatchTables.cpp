@@ -3,6 +3,8 @@
 #include "common/TextUtils.h"
 #include "db/Catalogue.h"
 
+#include <QCoreApplication>
+
 BatchTables::BatchTables(SqlConnection &connection)
 {
     // System tables too: counting or exporting one is a fair request.
@@ -54,4 +56,15 @@ BatchTables::Resolved BatchTables::resolveAll(const QStringList &arguments) cons
         resolved.tables.append(*table);
     }
     return resolved;
+}
+
+QString BatchTables::missingTableProblem(const QStringList &arguments)
+{
+    if (arguments.isEmpty())
+        return QCoreApplication::translate("BatchTables", "Es ist keine Tabelle angegeben.");
+    for (const QString &table : arguments) {
+        if (table.trimmed().isEmpty())
+            return QCoreApplication::translate("BatchTables", "Der Tabellenname ist leer.");
+    }
+    return QString();
 }

@@ -40,6 +40,10 @@ public:
     };
     Resolved resolveAll(const QStringList &arguments) const;
 
+    // The check of commands that need at least one table argument: a German
+    // problem when none is given or one is blank, else an empty text.
+    static QString missingTableProblem(const QStringList &arguments);
+
 private:
     QStringList m_names;
 };

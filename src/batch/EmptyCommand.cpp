@@ -72,13 +72,7 @@ int RunEmptyCommand(const QStringList &args, BatchIo &io)
                              "  \"NAME -> ANZAHL\" aus.\n"
                              "  --yes   ohne Rückfrage leeren\n");
     const auto check = [](const BatchArguments &arguments) {
-        if (arguments.positional.isEmpty())
-            return tr("Es ist keine Tabelle angegeben.");
-        for (const QString &table : arguments.positional) {
-            if (table.trimmed().isEmpty())
-                return tr("Der Tabellenname ist leer.");
-        }
-        return QString();
+        return BatchTables::missingTableProblem(arguments.positional);
     };
     return RunOnConnection(
         args, io, usage, {YesFlag}, {}, check, [&io](SqlConnection &connection, const BatchArguments &arguments) {

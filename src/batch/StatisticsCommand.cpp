@@ -31,13 +31,7 @@ int RunStatisticsCommand(const QStringList &args, BatchIo &io)
                              "  Berechnet die Statistik der Indizes der Tabellen neu und gibt je\n"
                              "  behandeltem Index \"Tabelle;Index\" aus.\n");
     const auto check = [](const BatchArguments &arguments) {
-        if (arguments.positional.isEmpty())
-            return tr("Es ist keine Tabelle angegeben.");
-        for (const QString &table : arguments.positional) {
-            if (table.trimmed().isEmpty())
-                return tr("Der Tabellenname ist leer.");
-        }
-        return QString();
+        return BatchTables::missingTableProblem(arguments.positional);
     };
     return RunOnConnection(
         args, io, usage, {}, {}, check, [&io](SqlConnection &connection, const BatchArguments &arguments) {

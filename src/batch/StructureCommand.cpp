@@ -33,12 +33,8 @@ int RunStructureCommand(const QStringList &args, BatchIo &io)
                              "  Gibt je Feld \"Tabelle;Feldname;Typ\" aus.\n"
                              "  --pdf DATEI  schreibt stattdessen den Strukturbericht als PDF-Datei.\n");
     const auto check = [](const BatchArguments &arguments) {
-        if (arguments.positional.isEmpty())
-            return tr("Es ist keine Tabelle angegeben.");
-        for (const QString &table : arguments.positional) {
-            if (table.trimmed().isEmpty())
-                return tr("Der Tabellenname ist leer.");
-        }
+        if (const QString problem = BatchTables::missingTableProblem(arguments.positional); !problem.isEmpty())
+            return problem;
         if (arguments.hasValue(kPdfOption) && arguments.value(kPdfOption).trimmed().isEmpty())
             return tr("Bei --pdf fehlt der Dateiname.");
         return QString();

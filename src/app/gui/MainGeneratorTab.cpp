@@ -1,5 +1,6 @@
 #include "app/gui/MainGeneratorTab.h"
 
+#include "app/gui/BusyScope.h"
 #include "app/gui/TabButton.h"
 #include "console/ExecutionCancelled.h"
 #include "console/gui/ConsoleWaitDialog.h"
@@ -27,19 +28,6 @@ enum GeneratorColumn { CheckColumn = 0, NameColumn = 1, ValueColumn = 2 };
 
 const QString kChecked = QStringLiteral("1");
 const QString kUnchecked = QStringLiteral("0");
-
-// Marks the tab busy for one action, however it ends.
-class BusyScope
-{
-public:
-    explicit BusyScope(bool &busy) : m_busy(busy) { m_busy = true; }
-    ~BusyScope() { m_busy = false; }
-    BusyScope(const BusyScope &) = delete;
-    BusyScope &operator=(const BusyScope &) = delete;
-
-private:
-    bool &m_busy;
-};
 
 } // namespace
 

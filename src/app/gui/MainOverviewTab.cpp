@@ -1,6 +1,7 @@
 #include "app/gui/MainOverviewTab.h"
 
 #include "app/gui/ImportLogPrinter.h"
+#include "app/gui/BusyScope.h"
 #include "app/gui/TabButton.h"
 #include "console/gui/ConsoleWaitDialog.h"
 #include "tables/TableOverview.h"
@@ -18,23 +19,6 @@
 #include <QPalette>
 #include <QThread>
 #include <QVBoxLayout>
-
-namespace {
-
-// Marks the tab busy for one action, however it ends.
-class BusyScope
-{
-public:
-    explicit BusyScope(bool &busy) : m_busy(busy) { m_busy = true; }
-    ~BusyScope() { m_busy = false; }
-    BusyScope(const BusyScope &) = delete;
-    BusyScope &operator=(const BusyScope &) = delete;
-
-private:
-    bool &m_busy;
-};
-
-} // namespace
 
 MainOverviewTab::MainOverviewTab(QWidget *parent) : QWidget(parent)
 {
