@@ -3,6 +3,7 @@
 #include "db/ConnectionSetup.h"
 #include "db/SqlConnection.h"
 #include "exchange/CustomDataAccess.h"
+#include "exchange/MultiRowInsert.h"
 #include "support/RecordingDriver.h"
 
 #include <QTemporaryDir>
@@ -91,6 +92,8 @@ private slots:
     void deadlockedBatchRunsTheGroupAgain();
     void stopThatCancelsABatchDropsIt();
     void stopBetweenRecordsSendsThePendingBatch();
+    void recordsPerStatementWithinServerLimits_data();
+    void recordsPerStatementWithinServerLimits();
 };
 
 namespace {
@@ -323,6 +326,30 @@ void TestImportGroupsRecorded::stopBetweenRecordsSendsThePendingBatch()
     QCOMPARE(stopped, stopText(5, 3));
     QCOMPARE(result.Imported, 3);
     QCOMPARE(fixture.work(), (QStringList{"start transaction", "1, 'N1', 2, 'N2', 3, 'N3'", "commit"}));
+}
+
+void TestImportGroupsRecorded::recordsPerStatementWithinServerLimits_data()
+{
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<qint64>("maxPacket");
+    QTest::addColumn<int>("records");
+    QTest::newRow("default packet") << 6 << qint64(0) << 100;
+    QTest::newRow("16 MiB") << 6 << qint64(16 * 1024 * 1024) << 100;
+    // Half the packet for records of up to 64 KiB each.
+    QTest::newRow("4 MiB") << 6 << qint64(4 * 1024 * 1024) << 32;
+    QTest::newRow("1 MiB") << 6 << qint64(1024 * 1024) << 8;
+    QTest::newRow("64 KiB: one per statement") << 6 << qint64(64 * 1024) << 1;
+    // At most 65,535 parameter markers in one statement.
+    QTest::newRow("1000 columns") << 1000 << qint64(1024 * 1024 * 1024) << 65;
+    QTest::newRow("no columns") << 0 << qint64(0) << 1;
+}
+
+void TestImportGroupsRecorded::recordsPerStatementWithinServerLimits()
+{
+    QFETCH(int, columns);
+    QFETCH(qint64, maxPacket);
+    QFETCH(int, records);
+    QCOMPARE(MultiRowInsert::rowsFor(columns, maxPacket), records);
 }
 
 QTEST_GUILESS_MAIN(TestImportGroupsRecorded)
