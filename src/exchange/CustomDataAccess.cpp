@@ -80,23 +80,28 @@ QString importParameterName(const QString &column, int position)
 // The multi-row insert of the import into a MySQL table, or none. Only an
 // engine that undoes a failing statement whole (InnoDB) gets one: MyISAM
 // and the like keep the rows a multi-row insert stored before its error, so
-// that a refused record would take rows with it or leave them twice.
+// that a refused record would take rows with it or leave them twice. And
+// only in a strict SQL mode: without one the server stores a NULL for a
+// NOT NULL column as the column's implicit default in a multi-row insert,
+// where it refuses the single record.
 std::unique_ptr<MultiRowInsert> mySqlMultiRowInsert(SqlConnection &connection, const QString &table,
                                                     const QString &head, int columns, int wantedRows)
 {
     QString engine;
     qint64 maxPacket = 0;
+    QString sqlMode;
     try {
         SqlQuery query(connection);
-        query.setSql(QStringLiteral("SELECT ENGINE, @@max_allowed_packet FROM information_schema.TABLES "
+        query.setSql(QStringLiteral("SELECT ENGINE, @@max_allowed_packet, @@SESSION.sql_mode FROM information_schema.TABLES "
                                     "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = :TableName"));
         TParam &name = query.params().byName(QStringLiteral("TableName"));
         name.type = ftString;
         name.value = table;
         query.open();
-        if (!query.eof() && query.fieldCount() >= 2) {
+        if (!query.eof() && query.fieldCount() >= 3) {
             engine = query.value(0).toString();
             maxPacket = query.value(1).toLongLong();
+            sqlMode = query.value(2).toString();
         }
         query.close();
     } catch (const QuendraError &) {
@@ -104,6 +109,9 @@ std::unique_ptr<MultiRowInsert> mySqlMultiRowInsert(SqlConnection &connection, c
         return nullptr;
     }
     if (engine.compare(QLatin1String("InnoDB"), Qt::CaseInsensitive) != 0)
+        return nullptr;
+    const QStringList modes = sqlMode.toUpper().split(u',');
+    if (!modes.contains(QLatin1String("STRICT_TRANS_TABLES")) && !modes.contains(QLatin1String("STRICT_ALL_TABLES")))
         return nullptr;
     const int rows = MultiRowInsert::rowsFor(columns, maxPacket,
                                              wantedRows > 0 ? wantedRows : MultiRowInsert::DefaultRows);

@@ -56,6 +56,7 @@ private slots:
     void refusedRecordInTheMiddleOfAStatement_data();
     void refusedRecordInTheMiddleOfAStatement();
     void stopThatCancelsAStatementDropsItsRecords();
+    void missingValueWithoutStrictModeIsRefused();
 
 private:
     qint64 statementsExecuted();
@@ -297,6 +298,23 @@ void TestImportGroups::stopThatCancelsAStatementDropsItsRecords()
     QCOMPARE(*error, QStringLiteral("Der Import wurde in Zeile 102 abgebrochen; 100 Sätze sind importiert, der Satz "
                                     "dieser Zeile und die folgenden nicht."));
     QCOMPARE(committedRows(), 100);
+}
+
+void TestImportGroups::missingValueWithoutStrictModeIsRefused()
+{
+    if (!m_mariaDb)
+        QSKIP("SQL modes are MariaDB's.");
+    // Without a strict mode a statement of several records would store the
+    // empty name as '' where the record's own insert is refused.
+    exec(*m_connection, QStringLiteral("SET SESSION sql_mode = 'NO_ENGINE_SUBSTITUTION'"));
+    exec(*m_connection, QStringLiteral("ALTER TABLE KUNDEN MODIFY NAME varchar(20) not null"));
+    QByteArray bytes = fileOf(300);
+    bytes.replace("150;\"Kunde 150\";", "150;;");
+    writeFile(bytes);
+    const TImportResult result = import();
+    QCOMPARE(result.Imported, 299);
+    QCOMPARE(result.OtherErrors, 1);
+    QCOMPARE(committedRows(), 299);
 }
 
 QTEST_GUILESS_MAIN(TestImportGroups)

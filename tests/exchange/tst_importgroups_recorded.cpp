@@ -23,8 +23,10 @@ struct Fixture {
     SqlConnection connection;
     QTemporaryDir dir;
 
-    // `engine`: what the catalogue names as the table's engine (none: no answer).
-    explicit Fixture(DatabaseKind kind, const QString &engine = QString())
+    // `engine`: what the catalogue names as the table's engine (none: no
+    // answer); `sqlMode` the session's SQL mode.
+    explicit Fixture(DatabaseKind kind, const QString &engine = QString(),
+                     const QString &sqlMode = QStringLiteral("STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION"))
     {
         SetupConnection(connection, kind, QStringLiteral("db"), QStringLiteral("scott"), QStringLiteral("pw"), QString(),
                         ConnectionDefaults());
@@ -35,8 +37,9 @@ struct Fixture {
         if (!engine.isEmpty())
             driver->answerMatching(QRegularExpression(QStringLiteral("SELECT ENGINE")),
                                    CannedResult::rowsOf({CannedResult::textColumn(QStringLiteral("ENGINE")),
-                                                         CannedResult::textColumn(QStringLiteral("PACKET"))},
-                                                        {{engine, QStringLiteral("16777216")}}));
+                                                         CannedResult::textColumn(QStringLiteral("PACKET")),
+                                                         CannedResult::textColumn(QStringLiteral("MODE"))},
+                                                        {{engine, QStringLiteral("16777216"), sqlMode}}));
         // The catalogue spelling of the table, as a MySQL connection asks for it.
         driver->answerMatching(QRegularExpression(QStringLiteral("information_schema\\.TABLES")),
                                CannedResult::rowsOf({CannedResult::textColumn(QStringLiteral("TABLE_NAME"))},
@@ -183,7 +186,7 @@ void TestImportGroupsRecorded::refusedRecordStaysAloneInItsGroup()
 
 void TestImportGroupsRecorded::callersTransactionIsLeftToTheCaller()
 {
-    Fixture fixture(dkMySQL);
+    Fixture fixture(dkMySQL, QStringLiteral("InnoDB"));
     fixture.writeFile(3);
     TTransactionDesc desc;
     InitTransactionDesc(desc);
@@ -243,18 +246,25 @@ void TestImportGroupsRecorded::oneRecordPerStatement_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("sqlMode");
+    const QString strict = QStringLiteral("STRICT_TRANS_TABLES");
     // A failing multi-row insert keeps the rows before the error on MyISAM.
-    QTest::newRow("mysql myisam") << int(dkMySQL) << QStringLiteral("MyISAM");
-    QTest::newRow("mysql unknown engine") << int(dkMySQL) << QString();
+    QTest::newRow("mysql myisam") << int(dkMySQL) << QStringLiteral("MyISAM") << strict;
+    QTest::newRow("mysql unknown engine") << int(dkMySQL) << QString() << strict;
+    // Without a strict mode a multi-row insert stores what one record's insert refuses.
+    QTest::newRow("mysql innodb, not strict") << int(dkMySQL) << QStringLiteral("InnoDB")
+                                              << QStringLiteral("NO_ENGINE_SUBSTITUTION");
+    QTest::newRow("mysql innodb, no mode") << int(dkMySQL) << QStringLiteral("InnoDB") << QString();
     // The embedded engine has no round trip to save.
-    QTest::newRow("firebird") << int(dkInterbase) << QStringLiteral("InnoDB");
+    QTest::newRow("firebird") << int(dkInterbase) << QStringLiteral("InnoDB") << strict;
 }
 
 void TestImportGroupsRecorded::oneRecordPerStatement()
 {
     QFETCH(int, kind);
     QFETCH(QString, engine);
-    Fixture fixture(DatabaseKind(kind), engine);
+    QFETCH(QString, sqlMode);
+    Fixture fixture(DatabaseKind(kind), engine, sqlMode);
     TImportResult result;
     QCOMPARE(importRecords(fixture, 3, 10, 2, result), QString());
     QCOMPARE(result.Imported, 3);
