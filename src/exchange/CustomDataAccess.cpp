@@ -7,9 +7,11 @@
 #include "db/DefaultConnection.h"
 #include "db/LobKind.h"
 #include "db/SqlConnection.h"
+#include "db/SqlQuery.h"
 #include "db/SqlTransformer.h"
 #include "db/TableNameResolver.h"
 #include "exchange/CsvField.h"
+#include "exchange/MultiRowInsert.h"
 #include "exchange/TableCsvFormat.h"
 #include "exchange/TableCsvImport.h"
 #include "exchange/TransferFile.h"
@@ -19,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace {
 
@@ -72,6 +75,69 @@ QString importParameterName(const QString &column, int position)
     for (const QChar c : column)
         plain = plain && c.unicode() < 128 && (c.isLetterOrNumber() || c == u'_' || c == u'$');
     return plain ? column : QStringLiteral("P%1").arg(position + 1);
+}
+
+// The multi-row insert of the import into a MySQL table, or none. Only an
+// engine that undoes a failing statement whole (InnoDB) gets one: MyISAM
+// and the like keep the rows a multi-row insert stored before its error, so
+// that a refused record would take rows with it or leave them twice. And
+// only in a strict SQL mode: without one the server stores a NULL for a
+// NOT NULL column as the column's implicit default in a multi-row insert,
+// where it refuses the single record.
+std::unique_ptr<MultiRowInsert> mySqlMultiRowInsert(SqlConnection &connection, const QString &table,
+                                                    const QString &head, int columns, int wantedRows)
+{
+    QString engine;
+    qint64 maxPacket = 0;
+    QString sqlMode;
+    try {
+        SqlQuery query(connection);
+        query.setSql(QStringLiteral("SELECT ENGINE, @@max_allowed_packet, @@SESSION.sql_mode FROM information_schema.TABLES "
+                                    "WHERE TABLE_SCHEMA = DATABASE() AND TABLE_NAME = :TableName"));
+        TParam &name = query.params().byName(QStringLiteral("TableName"));
+        name.type = ftString;
+        name.value = table;
+        query.open();
+        if (!query.eof() && query.fieldCount() >= 3) {
+            engine = query.value(0).toString();
+            maxPacket = query.value(1).toLongLong();
+            sqlMode = query.value(2).toString();
+        }
+        query.close();
+    } catch (const QuendraError &) {
+        // Without the catalogue's answer the records go one per statement.
+        return nullptr;
+    }
+    if (engine.compare(QLatin1String("InnoDB"), Qt::CaseInsensitive) != 0)
+        return nullptr;
+    const QStringList modes = sqlMode.toUpper().split(u',');
+    if (!modes.contains(QLatin1String("STRICT_TRANS_TABLES")) && !modes.contains(QLatin1String("STRICT_ALL_TABLES")))
+        return nullptr;
+    const int rows = MultiRowInsert::rowsFor(columns, maxPacket,
+                                             wantedRows > 0 ? wantedRows : MultiRowInsert::DefaultRows);
+    if (rows < 2)
+        return nullptr;
+    return std::make_unique<MultiRowInsert>(connection, head, columns, rows);
+}
+
+// A column whose values may be far larger than a row of the table's other
+// columns: several records of it could outgrow the server's packet limit.
+bool isLargeObjectColumn(const ImportColumn &column)
+{
+    switch (column.type) {
+    case ftBlob:
+    case ftMemo:
+    case ftGraphic:
+    case ftFmtMemo:
+    case ftParadoxOle:
+    case ftDBaseOle:
+    case ftTypedBinary:
+    case ftOraBlob:
+    case ftOraClob:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // Closes the query when an export leaves early by an exception.
@@ -457,11 +523,18 @@ void TCustomDataAccess::ImportTableFromCSV(const QString &folder, const QString 
         names.append(quoting.quote(column.name));
         markers.append(u':' + column.parameter);
     }
-    const QString statement = QStringLiteral("insert into ") + sqlTable + QStringLiteral(" (") + names.join(QStringLiteral(", "))
-        + QStringLiteral(") values (") + markers.join(QStringLiteral(", ")) + u')';
+    const QString head = QStringLiteral("insert into ") + sqlTable + QStringLiteral(" (") + names.join(QStringLiteral(", "))
+        + QStringLiteral(") values ");
+    const QString statement = head + u'(' + markers.join(QStringLiteral(", ")) + u')';
     Command.setSql(TransformSQL(statement, DetectDatabaseKind(Command.connection()), lobParams));
     CommandUnpreparer unpreparer(Command);
     Command.prepare();
+    // On MySQL several records go in one statement, saving a round trip
+    // each; the embedded Firebird engine has none to save.
+    std::unique_ptr<MultiRowInsert> multiRow;
+    if (IsMySqlConnection(m_connection) && Command.params().count() == int(columns.size())
+        && std::none_of(columns.begin(), columns.end(), isLargeObjectColumn))
+        multiRow = mySqlMultiRowInsert(m_connection, sqlTable, head, int(columns.size()), m_importRecordsPerStatement);
 
     const MemoBinding memoBinding = IsMySqlConnection(m_connection) ? MemoBinding::Text : MemoBinding::LargeObject;
     TableCsvImport import(Command, std::move(columns), std::move(headerColumns),
@@ -469,6 +542,7 @@ void TCustomDataAccess::ImportTableFromCSV(const QString &folder, const QString 
                           TransferFilePath(folder, table, QStringLiteral(".Log")), memoBinding, firstRecordLine,
                           std::move(notes));
     import.setStopCheck(m_stopRequested);
+    import.setMultiRowInsert(std::move(multiRow));
     if (m_importGroupSize > 0)
         import.setCommitGroupSize(m_importGroupSize);
     import.run(reader, result);

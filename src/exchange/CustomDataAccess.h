@@ -86,6 +86,9 @@ public:
     void setStopCheck(std::function<bool()> check) { m_stopRequested = std::move(check); }
     // Records per commit of an import (tests use small groups).
     void setImportCommitGroupSize(int size) { m_importGroupSize = size; }
+    // Records per insert statement on MySQL tables that get several (tests
+    // use small ones); 0: as many as the server leaves room for, up to 100.
+    void setImportRecordsPerStatement(int records) { m_importRecordsPerStatement = records; }
 
     // "Der Export der Tabelle „KUNDEN“ wurde abgebrochen; …"
     static QString exportStoppedText(const QString &table);
@@ -96,4 +99,5 @@ private:
     SqlQuery Command;
     std::function<bool()> m_stopRequested;
     int m_importGroupSize = 0;   // 0: the import's own default
+    int m_importRecordsPerStatement = 0;
 };

@@ -4,6 +4,7 @@
 #include "db/DbError.h"
 #include "db/SqlQuery.h"
 #include "db/TransactionDesc.h"
+#include "exchange/MultiRowInsert.h"
 
 namespace {
 
@@ -78,14 +79,18 @@ bool ImportCommitGroup::execute(std::vector<QString> lineValues, int line, const
     if (m_open)
         record.params = m_command.params();
     m_records.push_back(std::move(record));
+    if (batching()) {
+        // The record waits until its statement is full.
+        if (int(m_records.size() - m_executed) >= m_multiRow->rows() && !flush(stopped))
+            return false;
+        if (m_open && int(m_records.size()) >= m_size)
+            commit();
+        return true;
+    }
+    m_executed = m_records.size();
     runRecord(m_records.back());
     if (!m_records.back().inserted && stopped && stopped()) {
-        // A statement the server stopped may have left its row behind
-        // (Firebird raises the cancel after the insert at times): the group
-        // is rolled back and run again without it.
-        m_records.pop_back();
-        if (m_open)
-            runAgain();
+        dropFrom(m_records.size() - 1);
         return false;
     }
     if (m_rolledBack)
@@ -95,6 +100,70 @@ bool ImportCommitGroup::execute(std::vector<QString> lineValues, int line, const
     else if (int(m_records.size()) >= m_size)
         commit();
     return true;
+}
+
+bool ImportCommitGroup::flush(const std::function<bool()> &stopped)
+{
+    const std::size_t first = m_executed;
+    const int count = int(m_records.size() - first);
+    if (count == 0)
+        return true;
+    m_executed = m_records.size();
+    if (count == 1 || !batching())
+        return runBatchOneByOne(first, stopped);
+    m_rolledBack = false;
+    try {
+        m_multiRow->execute(&m_records[first], count);
+        for (std::size_t i = first; i < m_records.size(); ++i)
+            m_records[i].inserted = true;
+        return true;
+    } catch (const QuendraError &error) {
+        if (stopped && stopped()) {
+            // The stop cancelled the statement: its records are dropped.
+            dropFrom(first);
+            return false;
+        }
+        const auto *dbError = dynamic_cast<const DbError *>(&error);
+        if (dbError && RolledBackWholeTransaction(*dbError, m_mySql)) {
+            runAgain();
+            return true;
+        }
+    }
+    // The server undid the statement whole: one record at a time finds the
+    // records it refuses, each by itself.
+    return runBatchOneByOne(first, stopped);
+}
+
+bool ImportCommitGroup::runBatchOneByOne(std::size_t first, const std::function<bool()> &stopped)
+{
+    for (std::size_t i = first; i < m_records.size(); ++i) {
+        ImportRecord &record = m_records[i];
+        m_command.params() = record.params;
+        runRecord(record);
+        if (!record.inserted && stopped && stopped()) {
+            dropFrom(i);
+            return false;
+        }
+        if (m_rolledBack) {
+            runAgain();
+            return true;
+        }
+    }
+    return true;
+}
+
+void ImportCommitGroup::dropFrom(std::size_t index)
+{
+    // A statement the server stopped may have left its row behind
+    // (Firebird raises the cancel after the insert at times): the group is
+    // rolled back and run again without the dropped records.
+    m_stoppedLine = m_records[index].line;
+    m_records.erase(m_records.begin() + std::ptrdiff_t(index), m_records.end());
+    m_executed = m_records.size();
+    if (m_open)
+        runAgain();
+    else
+        settleAll();
 }
 
 void ImportCommitGroup::runAgain()
@@ -146,6 +215,10 @@ void ImportCommitGroup::runEachByItself()
 
 void ImportCommitGroup::commit()
 {
+    // A stop that cancels the last statement drops its records; the
+    // records before them are committed all the same.
+    if (batching())
+        flush(m_stopped);
     if (!m_open) {
         settleAll();
         return;
@@ -170,6 +243,7 @@ void ImportCommitGroup::commit()
                 // The records are not settled: none of them counts as imported.
                 rollbackQuietly();
                 m_records.clear();
+                m_executed = 0;
                 throw;
             }
         }
@@ -184,4 +258,5 @@ void ImportCommitGroup::settleAll()
     for (const ImportRecord &record : m_records)
         m_settle(record);
     m_records.clear();
+    m_executed = 0;
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+class MultiRowInsert;
 class SqlQuery;
 
 // One record of the table import with its outcome. The outcome is final once
@@ -27,9 +28,14 @@ struct ImportRecord {
 // its first record. Records are settled, in file order, only after their
 // group is committed, so every record counted as imported is in the table.
 //
+// With a multi-row insert (setMultiRowInsert) the records of a group are
+// sent several per statement. A multi-row insert the server refuses was
+// undone whole; its records are then run one by one, so that each refused
+// record is refused alone.
+//
 // When the connection is already in a transaction of its caller, or
 // transactions cannot be started, every record is settled at once, as
-// before.
+// before, one per statement.
 class ImportCommitGroup
 {
 public:
@@ -50,10 +56,17 @@ public:
     ImportCommitGroup(const ImportCommitGroup &) = delete;
     ImportCommitGroup &operator=(const ImportCommitGroup &) = delete;
 
-    // Executes the insert with the command's current parameters and
-    // commits when the group is full. False when the insert failed because
-    // the user stopped it (`stopped` says so): that record is neither
-    // imported nor refused and is dropped; the server undid its statement.
+    // Sends the records several per statement, `insert` holding the
+    // statement for as many records as fit (at least 2). Set before the
+    // first record.
+    void setMultiRowInsert(MultiRowInsert *insert) { m_multiRow = insert; }
+
+    // Executes the insert with the command's current parameters (with a
+    // multi-row insert: once enough records wait) and commits when the
+    // group is full. False when an insert failed because the user stopped
+    // it (`stopped` says so): the records it held are neither imported nor
+    // refused and are dropped, and so are the records after them;
+    // stoppedLine() names the first of them.
     bool execute(std::vector<QString> lineValues, int line, const std::function<bool()> &stopped);
     // Whether the user stopped the import: a commit cancelled by that stop
     // is run once more.
@@ -64,12 +77,20 @@ public:
     void commit();
     // Whether records wait for their commit.
     bool pending() const { return !m_records.empty(); }
+    // The line of the first record a stop dropped, or 0.
+    int stoppedLine() const { return m_stoppedLine; }
 
     // Whether an error of the server means the whole transaction is gone.
     static bool RolledBackWholeTransaction(const class DbError &error, bool mySql);
 
 private:
     void runRecord(ImportRecord &record);
+    bool batching() const { return m_multiRow && m_open; }
+    // Executes the records that wait for their statement; false when the
+    // user stopped it (the records from there on are dropped).
+    bool flush(const std::function<bool()> &stopped);
+    bool runBatchOneByOne(std::size_t first, const std::function<bool()> &stopped);
+    void dropFrom(std::size_t index);
     void rollbackQuietly();
     bool startGroup();
     void runAgain();
@@ -86,4 +107,7 @@ private:
     bool m_open = false;            // a transaction of this group is open
     bool m_rolledBack = false;      // the last runRecord lost the whole group
     std::vector<ImportRecord> m_records;
+    std::size_t m_executed = 0;     // records of m_records sent to the server
+    MultiRowInsert *m_multiRow = nullptr;
+    int m_stoppedLine = 0;
 };

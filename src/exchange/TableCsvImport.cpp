@@ -10,6 +10,7 @@
 #include "db/TableNameResolver.h"
 #include "exchange/CsvField.h"
 #include "exchange/ImportCommitGroup.h"
+#include "exchange/MultiRowInsert.h"
 #include "exchange/TableCsvFormat.h"
 #include "exchange/TransferFile.h"
 
@@ -140,6 +141,11 @@ TableCsvImport::TableCsvImport(SqlQuery &command, std::vector<ImportColumn> colu
 
 TableCsvImport::~TableCsvImport() = default;
 
+void TableCsvImport::setMultiRowInsert(std::unique_ptr<MultiRowInsert> insert)
+{
+    m_multiRow = std::move(insert);
+}
+
 namespace {
 
 // Removes a file an earlier import left, so that its errors are not taken
@@ -192,9 +198,11 @@ void TableCsvImport::run(CsvByteReader &reader, TImportResult &result)
         m_command, IsMySqlConnection(m_command.connection()),
         [this, &result](const ImportRecord &record) { settle(record, result); }, m_groupSize);
     m_group->setStopCheck([this] { return stopRequested(); });
+    if (m_multiRow && m_multiRow->rows() >= 2)
+        m_group->setMultiRowInsert(m_multiRow.get());
     try {
         readRecords(reader, result);
-        m_group->commit();
+        commitGroup(result);
     } catch (...) {
         // The records inserted before stay (their group is committed), the
         // records refused so far stay in the error file; the log is not written.
@@ -245,7 +253,7 @@ void TableCsvImport::readRecords(CsvByteReader &reader, TImportResult &result)
             // The quote swallowed every later line: the record is not inserted.
             if (position < m_headerColumns.size() && m_headerColumns[position] >= 0)
                 lineValues.push_back(Windows1252::decode(field.fieldText));
-            m_group->commit();   // the records before it are counted first
+            commitGroup(result);   // the records before it are counted first
             const QString message = QCoreApplication::translate("TableCsvImport",
                                                                 "Zeile %1: Ein Anführungszeichen wird bis zum Dateiende "
                                                                 "nicht geschlossen; der Satz wurde nicht importiert.")
@@ -316,7 +324,16 @@ void TableCsvImport::execute(const std::vector<QString> &lineValues, int line, T
 void TableCsvImport::stopAt(int line, TImportResult &result)
 {
     m_group->commit();
-    throw QuendraError(stoppedText(line, result.Imported));
+    // A stop that cancelled a statement of several records dropped them all.
+    const int dropped = m_group->stoppedLine();
+    throw QuendraError(stoppedText(dropped > 0 ? dropped : line, result.Imported));
+}
+
+void TableCsvImport::commitGroup(TImportResult &result)
+{
+    m_group->commit();
+    if (m_group->stoppedLine() > 0)
+        stopAt(m_group->stoppedLine(), result);
 }
 
 void TableCsvImport::settle(const ImportRecord &record, TImportResult &result)

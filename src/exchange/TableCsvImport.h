@@ -11,6 +11,7 @@
 
 class CsvByteReader;
 class ImportCommitGroup;
+class MultiRowInsert;
 struct ImportRecord;
 class SqlQuery;
 class TransferFile;
@@ -72,6 +73,9 @@ public:
 
     // Records per commit (tests use small groups).
     void setCommitGroupSize(int size) { m_groupSize = size; }
+    // Sends the records several per statement (only for tables whose engine
+    // undoes a failing statement whole).
+    void setMultiRowInsert(std::unique_ptr<MultiRowInsert> insert);
 
     // Runs to the end of the file. A quote still open at the end of the file
     // refuses the record that holds it. A date of the fixed form that makes no
@@ -87,8 +91,12 @@ private:
     void execute(const std::vector<QString> &lineValues, int line, TImportResult &result);
     bool stopRequested() const { return m_stopRequested && m_stopRequested(); }
     void settle(const ImportRecord &record, TImportResult &result);
-    // Commits the records that wait for it, then ends the import there.
+    // Commits the records that wait for it, then ends the import there, or
+    // at the first record a stop dropped with its statement.
     [[noreturn]] void stopAt(int line, TImportResult &result);
+    // Commits the records that wait for it; a stop that cancelled their
+    // last statement ends the import there.
+    void commitGroup(TImportResult &result);
     void writeErrorLine(const std::vector<QString> &lineValues);
     void countFailure(const QString &message);
 
@@ -108,5 +116,6 @@ private:
     int m_failures = 0;
     std::function<bool()> m_stopRequested;
     int m_groupSize;
+    std::unique_ptr<MultiRowInsert> m_multiRow;
     std::unique_ptr<ImportCommitGroup> m_group;
 };
