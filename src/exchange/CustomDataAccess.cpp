@@ -124,20 +124,7 @@ std::unique_ptr<MultiRowInsert> mySqlMultiRowInsert(SqlConnection &connection, c
 // columns: several records of it could outgrow the server's packet limit.
 bool isLargeObjectColumn(const ImportColumn &column)
 {
-    switch (column.type) {
-    case ftBlob:
-    case ftMemo:
-    case ftGraphic:
-    case ftFmtMemo:
-    case ftParadoxOle:
-    case ftDBaseOle:
-    case ftTypedBinary:
-    case ftOraBlob:
-    case ftOraClob:
-        return true;
-    default:
-        return false;
-    }
+    return IsLargeObject(column.type);
 }
 
 // Closes the query when an export leaves early by an exception.
