@@ -518,7 +518,8 @@ private:
         statement.codeStart = SkipLeadingComments(text, m_dialect).data() - text.constData();
         statement.text = std::move(text);
         statement.start = m_offset + start;
-        statement.length = length;
+        // A block without "/end/" also holds the ";" supplied behind the script.
+        statement.length = std::min(length, m_original.size() - statement.start);
         statement.line = lineOf(statement.start);
         m_statements.append(std::move(statement));
     }
