@@ -1,24 +1,31 @@
 #include "batch/BatchCommands.h"
 
-#include "common/Windows1252.h"
+#include "batch/ScriptFile.h"
+#include "common/Error.h"
+#include "console/ScriptCommands.h"
+#include "console/ScriptReader.h"
 #include "console/ScriptSplitter.h"
+#include "db/KindSuffix.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
 
-// quendra-batch split [--json] FILE
+#include <optional>
+
+// quendra-batch split [--json] [--kind ib|ora|ms|my] FILE
 //
-// Splits a script as the console does and prints its statements: plain, each
-// followed by a line holding only ";", or as a JSON array of
-// {"sql": ..., "kind": "query" | "ddl" | "command"} in script order.
+// Reads a script as the console and `run` do (ReadScript, by the rules of the
+// kind, or of every kind without --kind) and prints its statements: plain,
+// each followed by a line holding only ";", or as a JSON array of
+// {"sql": ..., "line": N, "kind": "query" | "ddl" | "command" | "client"} in
+// script order, N the statement's first line in the file.
 
 namespace {
 
 const char *const kSplitUsage =
-    "Aufruf: quendra-batch split [--json] DATEI\n"
+    "Aufruf: quendra-batch split [--json] [--kind ib|ora|ms|my] DATEI\n"
     "  Zerlegt das Skript DATEI (UTF-8 oder Windows-1252) in seine Anweisungen.\n"
-    "  --json   Ausgabe als JSON-Feld mit \"sql\" und \"kind\" je Anweisung\n";
+    "  --json   Ausgabe als JSON-Feld mit \"sql\", \"line\" und \"kind\" je Anweisung\n"
+    "  --kind   nach den Regeln dieser Datenbankart lesen (ohne: die Regeln aller Arten)\n";
 
 QString usageText()
 {
@@ -27,19 +34,46 @@ QString usageText()
 
 struct SplitOptions {
     bool json = false;
+    ScriptDialect dialect = ScriptDialect::Any;
     QString fileName;
 };
+
+// The script rules of a --kind name, or nothing for an unknown name.
+std::optional<ScriptDialect> dialectOf(const QString &name)
+{
+    const std::optional<KindSuffix> kind = KindSuffix::fromShortName(name);
+    if (!kind)
+        return std::nullopt;
+    switch (kind->kind()) {
+    case dkOracle:
+        return ScriptDialect::Oracle;
+    case dkMSSQL:
+        return ScriptDialect::SqlServer;
+    case dkMySQL:
+        return ScriptDialect::MySql;
+    default:
+        return ScriptDialect::Firebird;
+    }
+}
 
 // Parses the arguments; returns a German problem text, or an empty text when
 // they are fine. "--" ends the options, so a file may start with "-".
 QString parseArguments(const QStringList &args, SplitOptions &options)
 {
     bool optionsEnded = false;
-    for (const QString &arg : args) {
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &arg = args.at(i);
         if (!optionsEnded && arg == QLatin1String("--")) {
             optionsEnded = true;
         } else if (!optionsEnded && arg == QLatin1String("--json")) {
             options.json = true;
+        } else if (!optionsEnded && arg == QLatin1String("--kind")) {
+            const QString name = args.value(++i);
+            const std::optional<ScriptDialect> dialect = dialectOf(name);
+            if (!dialect)
+                return QCoreApplication::translate("SplitCommand", "Unbekannte Datenbankart: „%1“ (erlaubt: ib, ora, ms, my).")
+                    .arg(name);
+            options.dialect = *dialect;
         } else if (!optionsEnded && arg.size() > 1 && arg.startsWith(QLatin1Char('-'))) {
             return QCoreApplication::translate("SplitCommand", "Unbekannte Option: %1").arg(arg);
         } else if (!options.fileName.isEmpty()) {
@@ -56,45 +90,14 @@ QString parseArguments(const QStringList &args, SplitOptions &options)
     return QString();
 }
 
-// Reads the whole script; on failure returns false and a German message.
-bool readScript(const QString &fileName, QString &script, QString &problem)
+QString statementKind(const ScriptStatement &statement, ScriptDialect dialect)
 {
-    const QFileInfo info(fileName);
-    if (!info.exists()) {
-        problem = QCoreApplication::translate("SplitCommand", "Die Datei %1 gibt es nicht.").arg(fileName);
-        return false;
-    }
-    if (info.isDir()) {
-        problem = QCoreApplication::translate("SplitCommand", "%1 ist ein Verzeichnis, keine Datei.").arg(fileName);
-        return false;
-    }
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        problem = file.error() == QFileDevice::PermissionsError
-            ? QCoreApplication::translate("SplitCommand",
-                                          "Die Datei %1 darf nicht gelesen werden (keine Berechtigung).")
-                  .arg(fileName)
-            : QCoreApplication::translate("SplitCommand", "Die Datei %1 konnte nicht geöffnet werden.").arg(fileName);
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        problem
-            = QCoreApplication::translate("SplitCommand", "Die Datei %1 konnte nicht gelesen werden.").arg(fileName);
-        return false;
-    }
-    script = Windows1252::decodeUtf8OrWindows1252(bytes);
-    // A byte order mark written by an editor is not part of the first statement.
-    if (script.startsWith(QChar(0xFEFF)))
-        script.remove(0, 1);
-    return true;
-}
-
-QString statementKind(const QString &statement)
-{
-    if (IsSelectStatement(statement))
+    if (RecogniseClientCommand(statement.code(), dialect).type != ClientCommand::Type::None)
+        return QStringLiteral("client");
+    const QString code = statement.code().toString();
+    if (IsSelectStatement(code))
         return QStringLiteral("query");
-    if (IsDdlStatement(statement))
+    if (IsDdlStatement(code))
         return QStringLiteral("ddl");
     return QStringLiteral("command");
 }
@@ -126,7 +129,7 @@ QString jsonString(const QString &text)
     return out;
 }
 
-void printJson(const QStringList &statements, QTextStream &out)
+void printJson(const QList<ScriptStatement> &statements, ScriptDialect dialect, QTextStream &out)
 {
     if (statements.isEmpty()) {
         out << "[]\n";
@@ -134,16 +137,17 @@ void printJson(const QStringList &statements, QTextStream &out)
     }
     out << "[\n";
     for (qsizetype i = 0; i < statements.size(); ++i) {
-        out << "  {\"sql\": " << jsonString(statements.at(i)) << ", \"kind\": \""
-            << statementKind(statements.at(i)) << "\"}" << (i + 1 < statements.size() ? ",\n" : "\n");
+        const ScriptStatement &statement = statements.at(i);
+        out << "  {\"sql\": " << jsonString(statement.text) << ", \"line\": " << statement.line << ", \"kind\": \""
+            << statementKind(statement, dialect) << "\"}" << (i + 1 < statements.size() ? ",\n" : "\n");
     }
     out << "]\n";
 }
 
-void printPlain(const QStringList &statements, QTextStream &out)
+void printPlain(const QList<ScriptStatement> &statements, QTextStream &out)
 {
-    for (const QString &statement : statements)
-        out << statement << "\n;\n";
+    for (const ScriptStatement &statement : statements)
+        out << statement.text << "\n;\n";
 }
 
 } // namespace
@@ -156,16 +160,17 @@ int RunSplitCommand(const QStringList &args, BatchIo &io)
         return UsageError(io, problem, usageText());
 
     QString script;
-    QString readProblem;
-    if (!readScript(options.fileName, script, readProblem)) {
-        io.err << readProblem << '\n';
+    try {
+        script = ReadScriptFile(options.fileName);
+    } catch (const QuendraError &error) {
+        io.err << error.message() << '\n';
         io.err.flush();
         return beFailed;
     }
 
-    const QStringList statements = SplitScript(script);
+    const QList<ScriptStatement> statements = ReadScript(script, options.dialect);
     if (options.json)
-        printJson(statements, io.out);
+        printJson(statements, options.dialect, io.out);
     else
         printPlain(statements, io.out);
 

@@ -2,6 +2,7 @@
 
 #include "common/Error.h"
 #include "common/TextUtils.h"
+#include "console/ScriptCommands.h"
 #include "console/ScriptSplitter.h"
 #include "console/StatementExecution.h"
 #include "db/DbValue.h"
@@ -29,12 +30,14 @@ bool StatementRunner::execute(const QString &statement)
     const QString text = TrimControlChars(statement);
     if (text.isEmpty())
         return false;
+    // Comments in front of the statement do not decide what it is.
+    const QString code = SkipLeadingComments(text, ScriptDialectFor(m_connection)).toString();
     try {
-        if (IsSelectStatement(text)) {
-            runQuery(text);
+        if (IsSelectStatement(code)) {
+            runQuery(code);
             return true;
         }
-        const bool definition = IsDdlStatement(text);
+        const bool definition = IsDdlStatement(code);
         const qint64 rows = StatementExecution::executeCommand(m_connection, text, definition);
         // The tool's output is the same under every locale: German numbers.
         m_message = definition ? StatementExecution::definitionMessage()

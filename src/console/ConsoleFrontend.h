@@ -19,6 +19,9 @@ public:
     virtual void setStatusText(const QString &text) = 0;
     // The editor's text went into the history.
     virtual void clearEditor() = 0;
+    // Selects the characters of the editor's text that a failing statement
+    // was read from (positions in the text the run was given).
+    virtual void selectStatement(qsizetype start, qsizetype length) = 0;
     // The file an export writes, with the format's extension added when the
     // user typed none; empty when the user cancelled.
     virtual QString chooseExportFile(ExportFormat format) = 0;

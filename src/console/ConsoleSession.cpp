@@ -4,6 +4,7 @@
 #include "common/TickCount.h"
 #include "console/ExecutionCancelled.h"
 #include "console/ResultSetModel.h"
+#include "console/ScriptCommands.h"
 #include "console/ScriptSplitter.h"
 #include "console/StatementExecution.h"
 #include "db/DbValue.h"
@@ -35,7 +36,7 @@ void ConsoleSession::closeResult()
 
 void ConsoleSession::Run(const QString &editorText, ConsoleFrontend &frontend)
 {
-    const QStringList statements = SplitScript(editorText);
+    const QList<ScriptStatement> statements = ReadScript(editorText, ScriptDialectFor(m_connection));
     if (statements.isEmpty()) {
         // Closes the result and removes the grid's columns; nothing to report.
         ExecuteStatement(QString());
@@ -45,22 +46,38 @@ void ConsoleSession::Run(const QString &editorText, ConsoleFrontend &frontend)
         runScript(statements, editorText, frontend);
         return;
     }
-    if (!ExecuteStatement(statements.constFirst())) {
+    const ScriptStatement &statement = statements.constFirst();
+    ClientCommandRunner commands(m_connection);
+    if (runStatement(statement, commands) == Outcome::Failed) {
+        frontend.selectStatement(statement.start, statement.length);
         frontend.showMessage(m_message, ConsoleFrontend::MessageKind::Error);
         return;
     }
-    AddToHistory(statements.constFirst(), frontend);
+    AddToHistory(statement.text, frontend);
     frontend.setStatusText(m_message);
     if (!m_isQuery)
         frontend.showMessage(m_message, ConsoleFrontend::MessageKind::Information);
 }
 
-void ConsoleSession::runScript(const QStringList &statements, const QString &editorText, ConsoleFrontend &frontend)
+void ConsoleSession::runScript(const QList<ScriptStatement> &statements, const QString &editorText,
+                               ConsoleFrontend &frontend)
 {
     int succeeded = 0;
     QString summary;
+    ClientCommandRunner commands(m_connection);
     for (qsizetype i = 0; i < statements.size(); ++i) {
-        if (ExecuteStatement(statements.at(i))) {
+        const ScriptStatement &statement = statements.at(i);
+        // "Sql Nr. 12 (Zeile 240)": the statement's number and its line in the editor.
+        const QString where = tr("Sql Nr. %1 (Zeile %2)").arg(i + 1).arg(statement.line);
+        const Outcome outcome = runStatement(statement, commands);
+        if (outcome == Outcome::Skipped) {
+            // A client command the connection already satisfies: noted, not counted.
+            frontend.setStatusText(where + QStringLiteral(": ") + m_message);
+            if (succeeded <= SummaryLines)
+                summary += u'\r' + where + QStringLiteral(": ") + m_message;
+            continue;
+        }
+        if (outcome == Outcome::Succeeded) {
             ++succeeded;
             frontend.setStatusText(QString::number(succeeded) + QStringLiteral(": ") + m_message);
             if (succeeded <= SummaryLines)
@@ -70,19 +87,42 @@ void ConsoleSession::runScript(const QStringList &statements, const QString &edi
         // The user stopped it: nothing to ask.
         if (m_cancelled)
             break;
-        const QString question = tr("Im Sql Nr. ") + QString::number(i + 1)
+        frontend.selectStatement(statement.start, statement.length);
+        const QString question = tr("Im Sql Nr. ") + QString::number(i + 1) + tr(" (Zeile %1)").arg(statement.line)
             + tr(" ist ein folgender Fehler aufgetreten:") + QStringLiteral("\r\r") + m_message
             + QStringLiteral("\r\r") + tr("Möchten Sie die Ausführung trotzdem fortsetzen?");
         if (!frontend.confirm(question))
             break;
         if (succeeded <= SummaryLines)
-            summary += u'\r' + tr("Fehler bei der Ausführung");
+            summary += u'\r' + where + QStringLiteral(": ") + tr("Fehler bei der Ausführung");
     }
     if (succeeded > SummaryLines)
         summary += QStringLiteral("\r...");
     AddToHistory(TrimControlChars(editorText), frontend);
     frontend.showMessage(tr("Es wurden ") + QString::number(succeeded) + tr(" Sql's ausgeführt:") + summary,
                          ConsoleFrontend::MessageKind::Information);
+}
+
+// A client command (SET NAMES, COMMIT, ...) is carried out here; anything
+// else is executed as SQL.
+ConsoleSession::Outcome ConsoleSession::runStatement(const ScriptStatement &statement, ClientCommandRunner &commands)
+{
+    const ClientCommand command = RecogniseClientCommand(statement.code(), ScriptDialectFor(m_connection));
+    if (command.type == ClientCommand::Type::None)
+        return ExecuteStatement(statement.text) ? Outcome::Succeeded : Outcome::Failed;
+
+    m_message.clear();
+    m_lastQueryText.clear();
+    m_cancelled = false;
+    m_isQuery = false;
+    ClientCommandRunner::Outcome outcome = ClientCommandRunner::Outcome::Failed;
+    const bool ran = runReportingFailure([&] {
+        m_work->run(m_connection, [&] { outcome = commands.run(command); });
+        m_message = commands.message();
+    });
+    if (!ran || outcome == ClientCommandRunner::Outcome::Failed)
+        return Outcome::Failed;
+    return outcome == ClientCommandRunner::Outcome::Skipped ? Outcome::Skipped : Outcome::Succeeded;
 }
 
 bool ConsoleSession::ExecuteStatement(const QString &statement)
@@ -92,9 +132,11 @@ bool ConsoleSession::ExecuteStatement(const QString &statement)
     m_cancelled = false;
     const quint32 start = TickCount();
     const QString text = TrimControlChars(statement);
+    // Comments in front of the statement do not decide what it is.
+    const QString code = SkipLeadingComments(text, ScriptDialectFor(m_connection)).toString();
     // No cursor of an earlier export stays open beside the new statement.
     m_tableAccess.CloseQuery();
-    m_isQuery = IsSelectStatement(text);
+    m_isQuery = IsSelectStatement(code);
     emit statementStarting();
     m_result->close();
     if (text.isEmpty())
@@ -102,18 +144,18 @@ bool ConsoleSession::ExecuteStatement(const QString &statement)
 
     if (m_isQuery) {
         const bool opened = runReportingFailure([&] {
-            StatementExecution::requireNoParameterMarkers(text);
+            StatementExecution::requireNoParameterMarkers(code);
             // The query reaches the server exactly as typed, without the dialect rewrite.
-            m_result->open(m_connection, text, *m_work);
+            m_result->open(m_connection, code, *m_work);
         });
         if (!opened)
             return false;
-        m_lastQueryText = text;
+        m_lastQueryText = code;
         emit queryOpened();
         return true;
     }
 
-    const bool definition = IsDdlStatement(text);
+    const bool definition = IsDdlStatement(code);
     return runReportingFailure([&] {
         qint64 rows = 0;
         m_work->run(m_connection,

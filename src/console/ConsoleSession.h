@@ -3,12 +3,14 @@
 #include "console/BlockingWork.h"
 #include "console/ConsoleFrontend.h"
 #include "console/ConsoleHistory.h"
+#include "console/ScriptReader.h"
 
 #include <QObject>
 #include <QString>
 
 #include <functional>
 
+class ClientCommandRunner;
 class ResultSetModel;
 class SqlConnection;
 class TCustomDataAccess;
@@ -47,9 +49,12 @@ public:
     // The result is open and holds at least one row.
     bool hasResultRows() const;
 
-    // Runs the editor's whole text: one statement reports itself, a script
-    // asks on a failure whether to go on (a statement the user stopped ends
-    // it without asking) and ends with a summary.
+    // Runs the editor's whole text, read by the rules of the connection's
+    // kind (ReadScript): one statement reports itself, a script asks on a
+    // failure whether to go on (a statement the user stopped ends it without
+    // asking) and ends with a summary. A failing statement is selected in
+    // the editor. Client commands the connection already satisfies are
+    // skipped with a note; COMMIT and ROLLBACK end the open transaction.
     void Run(const QString &editorText, ConsoleFrontend &frontend);
     // Executes one statement; its message is statementMessage().
     bool ExecuteStatement(const QString &statement);
@@ -71,7 +76,10 @@ signals:
     void historyChanged();
 
 private:
-    void runScript(const QStringList &statements, const QString &editorText, ConsoleFrontend &frontend);
+    enum class Outcome { Succeeded, Skipped, Failed };
+
+    void runScript(const QList<ScriptStatement> &statements, const QString &editorText, ConsoleFrontend &frontend);
+    Outcome runStatement(const ScriptStatement &statement, ClientCommandRunner &commands);
     bool runReportingFailure(const std::function<void()> &work);
 
     SqlConnection &m_connection;

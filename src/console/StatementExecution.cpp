@@ -1,6 +1,7 @@
 #include "console/StatementExecution.h"
 
 #include "common/Error.h"
+#include "console/ScriptCommands.h"
 #include "db/ConnectionSetup.h"
 #include "db/SqlParams.h"
 #include "db/SqlQuery.h"
@@ -56,11 +57,15 @@ void requireNoParameterMarkers(const QString &statement)
 qint64 executeCommand(SqlConnection &connection, const QString &statement, bool definition)
 {
     const QString text = TransformSQL(statement, DetectDatabaseKind(connection));
-    if (!definition)
+    // Colons in a definition (defaults) and in a body the server compiles
+    // (procedures, triggers, EXECUTE BLOCK with its :variables) are no
+    // parameter markers.
+    const bool takesParameters
+        = !definition && !IsCompiledBody(SkipLeadingComments(text, ScriptDialectFor(connection)));
+    if (takesParameters)
         requireNoParameterMarkers(text);
     SqlQuery command(connection);
-    // Colons in a definition (procedure bodies, defaults) are no parameter markers.
-    command.setParamCheck(!definition);
+    command.setParamCheck(takesParameters);
     command.setSql(text);
     return command.execSql();
 }

@@ -29,8 +29,9 @@ QString definitionMessage();
 void requireNoParameterMarkers(const QString &statement);
 
 // Executes a statement that is not a query: through the dialect rewrite for
-// the connection's kind; a definition statement reaches the server with its
-// colons untouched, any other must hold no parameter marker. Returns the
+// the connection's kind; a definition statement and a body the server
+// compiles (IsCompiledBody) reach the server with their colons untouched,
+// any other must hold no parameter marker. Returns the
 // affected rows; throws QuendraError (DbError from the server).
 qint64 executeCommand(SqlConnection &connection, const QString &statement, bool definition);
 

@@ -533,7 +533,9 @@ void TestBatchData::runStopsAtTheFirstError()
     QVERIFY2(run.exitCode == 1, describe(run));
     QVERIFY2(run.out.startsWith(QStringLiteral("SQL erfolgreich: 1 Records in ")), describe(run));
     QCOMPARE(run.out.count(QLatin1Char('\n')), 1);
-    QVERIFY2(run.err.startsWith(QStringLiteral("Das SQL konnte nicht ausgeführt werden:")), describe(run));
+    // The failing statement is named by its number and its line in the file.
+    QVERIFY2(run.err.startsWith(QStringLiteral("Sql Nr. 2 (Zeile 2): Das SQL konnte nicht ausgeführt werden:")),
+             describe(run));
     QVERIFY2(run.err.contains(QStringLiteral("GIBTSNICHT")), describe(run));
 
     const BatchRun count = runBatch(QStringList{QStringLiteral("count"), QStringLiteral("HALT")} + connectArgs());

@@ -46,9 +46,19 @@ QByteArray fixtureBytes(const QString &name)
     return file.readAll();
 }
 
-// One expected statement: its text and its kind.
-using Statement = QPair<QString, QString>;
+// One expected statement: its text, its kind and its first line in the file.
+struct Statement {
+    QString sql;
+    QString kind;
+    int line = 0;
+    bool operator==(const Statement &other) const = default;
+};
 using StatementList = QList<Statement>;
+
+char *toString(const Statement &statement)
+{
+    return QTest::toString(u"%1 (%2, Zeile %3)"_qs.arg(statement.sql, statement.kind).arg(statement.line));
+}
 
 } // namespace
 
@@ -73,36 +83,53 @@ private slots:
 void TestBatchSplit::jsonParsesToTheStatements_data()
 {
     QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("options");
     QTest::addColumn<StatementList>("statements");
 
     QTest::newRow("CR LF script with block, literals and umlauts")
-        << u"mixed_crlf.sql"_qs
-        << StatementList{{u"select a, 'Grüße; Welt'\r\n  from t"_qs, u"query"_qs},
-                         {u"\r\ncreate procedure p as begin\r\n  x = 1;\r\nend\r\n"_qs, u"ddl"_qs},
-                         {u"CREATE TABLE \"Maß;einheit\" (i integer)"_qs, u"ddl"_qs},
-                         {u"update t set c = 'a drop b'"_qs, u"ddl"_qs},
-                         {u"insert into t values ('zeile1\r\nzeile2')"_qs, u"command"_qs},
-                         {u"drop\ttable x"_qs, u"command"_qs}};
+        << u"mixed_crlf.sql"_qs << QStringList{}
+        << StatementList{{u"select a, 'Grüße; Welt'\r\n  from t"_qs, u"query"_qs, 1},
+                         {u"\r\ncreate procedure p as begin\r\n  x = 1;\r\nend\r\n"_qs, u"ddl"_qs, 3},
+                         {u"CREATE TABLE \"Maß;einheit\" (i integer)"_qs, u"ddl"_qs, 8},
+                         {u"update t set c = 'a drop b'"_qs, u"ddl"_qs, 9},
+                         {u"insert into t values ('zeile1\r\nzeile2')"_qs, u"command"_qs, 10},
+                         {u"drop\ttable x"_qs, u"command"_qs, 12}};
     QTest::newRow("Windows-1252 file with umlauts and euro sign")
-        << u"umlauts_win1252.sql"_qs
-        << StatementList{{u"select 'Größe' from Maße"_qs, u"query"_qs},
-                         {u"update t set n = 'Müller €'"_qs, u"command"_qs}};
+        << u"umlauts_win1252.sql"_qs << QStringList{}
+        << StatementList{{u"select 'Größe' from Maße"_qs, u"query"_qs, 1},
+                         {u"update t set n = 'Müller €'"_qs, u"command"_qs, 2}};
     QTest::newRow("byte order mark is not part of the first statement")
-        << u"bom_utf8.sql"_qs
-        << StatementList{{u"select 1"_qs, u"query"_qs}, {u"DROP TABLE x"_qs, u"ddl"_qs}};
+        << u"bom_utf8.sql"_qs << QStringList{}
+        << StatementList{{u"select 1"_qs, u"query"_qs, 1}, {u"DROP TABLE x"_qs, u"ddl"_qs, 2}};
     QTest::newRow("backslash, quotes, tab and control characters")
-        << u"escapes.sql"_qs
+        << u"escapes.sql"_qs << QStringList{}
         << StatementList{{u"insert into t values ('back\\slash', \"quoted\", 'tab\there', 'ctl\x01\x1f" "end')"_qs,
-                          u"command"_qs}};
-    QTest::newRow("only blanks and line breaks") << u"blank.sql"_qs << StatementList{};
+                          u"command"_qs, 1}};
+    QTest::newRow("only blanks and line breaks") << u"blank.sql"_qs << QStringList{} << StatementList{};
+    // The servers' own clients' directives, comments and commands.
+    const StatementList firebird{
+        {u"/* Beispiel; it's ours */\r\nSET SQL DIALECT 3"_qs, u"client"_qs, 1},
+        {u"-- Prozedur\r\ncreate procedure p as\r\ndeclare x integer;\r\nbegin\r\n  x = 1;\r\nend"_qs, u"ddl"_qs, 4},
+        {u"COMMIT"_qs, u"client"_qs, 11},
+        {u"select 1 from rdb$database"_qs, u"query"_qs, 12}};
+    QTest::newRow("Firebird: SET TERM, comments, client commands")
+        << u"firebird_setterm.sql"_qs << QStringList{u"--kind"_qs, u"ib"_qs} << firebird;
+    QTest::newRow("any kind reads SET TERM too") << u"firebird_setterm.sql"_qs << QStringList{} << firebird;
+    QTest::newRow("MySQL: DELIMITER, USE line, hash comment, backslash")
+        << u"mysql_delimiter.sql"_qs << QStringList{u"--kind"_qs, u"my"_qs}
+        << StatementList{{u"-- Beispiel\nSET NAMES utf8mb4"_qs, u"client"_qs, 1},
+                         {u"USE shop"_qs, u"client"_qs, 3},
+                         {u"CREATE PROCEDURE p() BEGIN SELECT 1; SELECT 2; END"_qs, u"ddl"_qs, 5},
+                         {u"# it's the end\nINSERT INTO t VALUES ('O\\'Brien; Söhne')"_qs, u"command"_qs, 7}};
 }
 
 void TestBatchSplit::jsonParsesToTheStatements()
 {
     QFETCH(QString, file);
+    QFETCH(QStringList, options);
     QFETCH(StatementList, statements);
 
-    const BatchRun run = runSplit({u"--json"_qs, fixture(file)});
+    const BatchRun run = runSplit(QStringList{u"--json"_qs} + options + QStringList{fixture(file)});
     QCOMPARE(run.exitCode, 0);
     QCOMPARE(run.err, QByteArray());
 
@@ -114,8 +141,9 @@ void TestBatchSplit::jsonParsesToTheStatements()
     StatementList actual;
     for (const QJsonValue &value : document.array()) {
         const QJsonObject object = value.toObject();
-        QCOMPARE(object.keys(), (QStringList{u"kind"_qs, u"sql"_qs}));
-        actual.append({object.value(u"sql"_qs).toString(), object.value(u"kind"_qs).toString()});
+        QCOMPARE(object.keys(), (QStringList{u"kind"_qs, u"line"_qs, u"sql"_qs}));
+        actual.append({object.value(u"sql"_qs).toString(), object.value(u"kind"_qs).toString(),
+                       object.value(u"line"_qs).toInt()});
     }
     QCOMPARE(actual, statements);
 }
@@ -165,7 +193,10 @@ void TestBatchSplit::failures_data()
 
     const QString script = fixture(u"mixed_crlf.sql"_qs);
     const QString missing = fixture(u"gibt_es_nicht.sql"_qs);
-    QTest::newRow("no file") << QStringList{} << 2 << u"Aufruf: quendra-batch split [--json] DATEI"_qs;
+    QTest::newRow("no file") << QStringList{} << 2 << u"Aufruf: quendra-batch split [--json] [--kind ib|ora|ms|my] DATEI"_qs;
+    QTest::newRow("unknown kind") << QStringList{u"--kind"_qs, u"db2"_qs, script} << 2
+                                  << u"Unbekannte Datenbankart: „db2“ (erlaubt: ib, ora, ms, my)."_qs;
+    QTest::newRow("kind without a name") << QStringList{u"--kind"_qs} << 2 << u"Unbekannte Datenbankart: „“"_qs;
     QTest::newRow("only the option") << QStringList{u"--json"_qs} << 2 << u"Keine Datei angegeben."_qs;
     QTest::newRow("unknown option") << QStringList{u"--xml"_qs, script} << 2 << u"Unbekannte Option: --xml"_qs;
     QTest::newRow("unknown short option") << QStringList{script, u"-j"_qs} << 2 << u"Unbekannte Option: -j"_qs;

@@ -7,6 +7,7 @@
 #include "console/ConsoleFrontend.h"
 
 #include <QList>
+#include <QPair>
 #include <QStringList>
 
 struct ConsoleTestFrontend : ConsoleFrontend {
@@ -16,6 +17,7 @@ struct ConsoleTestFrontend : ConsoleFrontend {
     QStringList errors;
     QStringList statusTexts;
     int editorCleared = 0;
+    QList<QPair<qsizetype, qsizetype>> selections; // start and length of each statement selected
     QString exportFile;       // what the file dialog gives back (empty: cancelled)
     QList<ExportFormat> fileDialogs;
 
@@ -30,6 +32,7 @@ struct ConsoleTestFrontend : ConsoleFrontend {
     }
     void setStatusText(const QString &text) override { statusTexts << text; }
     void clearEditor() override { ++editorCleared; }
+    void selectStatement(qsizetype start, qsizetype length) override { selections.append({start, length}); }
     QString chooseExportFile(ExportFormat format) override
     {
         fileDialogs << format;

@@ -235,9 +235,14 @@ void TestConsoleSession::scriptAsksOnFailure()
 
     QCOMPARE(frontend.questions.size(), 1);
     QVERIFY2(frontend.questions[0].startsWith(
-                 QStringLiteral("Im Sql Nr. 2 ist ein folgender Fehler aufgetreten:\r\rDas SQL konnte nicht ausgeführt werden:")),
+                 QStringLiteral("Im Sql Nr. 2 (Zeile 3) ist ein folgender Fehler aufgetreten:\r\rDas SQL konnte nicht "
+                                "ausgeführt werden:")),
              qPrintable(frontend.questions[0]));
     QVERIFY(frontend.questions[0].endsWith(QStringLiteral("\r\rMöchten Sie die Ausführung trotzdem fortsetzen?")));
+    // The failing statement was selected in the editor while the question was asked.
+    const QString failing = QStringLiteral("insert into KUNDEN values (1, 'doppelt')");
+    QCOMPARE(frontend.selections.size(), 1);
+    QCOMPARE(script.mid(frontend.selections[0].first, frontend.selections[0].second), failing);
     QCOMPARE(frontend.informations.size(), 1);
     const QStringList lines = frontend.informations[0].split(u'\r');
     QCOMPARE(countRows(QStringLiteral("KUNDEN")), goOn ? 2 : 1);
@@ -245,7 +250,7 @@ void TestConsoleSession::scriptAsksOnFailure()
         QCOMPARE(lines.size(), 4);
         QCOMPARE(lines[0], QStringLiteral("Es wurden 2 Sql's ausgeführt:"));
         QVERIFY2(lines[1].startsWith(QStringLiteral("SQL erfolgreich: 1 Records in ")), qPrintable(lines[1]));
-        QCOMPARE(lines[2], QStringLiteral("Fehler bei der Ausführung"));
+        QCOMPARE(lines[2], QStringLiteral("Sql Nr. 2 (Zeile 3): Fehler bei der Ausführung"));
         QVERIFY(lines[3].startsWith(QStringLiteral("SQL erfolgreich: 1 Records in ")));
         QCOMPARE(frontend.statusTexts.size(), 2);
         QVERIFY(frontend.statusTexts[1].startsWith(QStringLiteral("2: SQL erfolgreich: 1 Records")));

@@ -264,6 +264,11 @@ void MainSqlTab::clearEditor()
     meSQL->clear();
 }
 
+void MainSqlTab::selectStatement(qsizetype start, qsizetype length)
+{
+    meSQL->selectRange(start, length);
+}
+
 QString MainSqlTab::chooseExportFile(ExportFormat format)
 {
     const bool csv = format == ExportFormat::Csv;

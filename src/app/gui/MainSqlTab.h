@@ -116,6 +116,7 @@ private:
     void showMessage(const QString &text, MessageKind kind) override;
     void setStatusText(const QString &text) override;
     void clearEditor() override;
+    void selectStatement(qsizetype start, qsizetype length) override;
     QString chooseExportFile(ExportFormat format) override;
 
     ConsoleSession *m_session = nullptr;

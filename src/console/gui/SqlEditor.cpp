@@ -12,6 +12,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+#include <algorithm>
+
 namespace {
 
 QAction *addEditAction(QMenu *menu, const QString &caption, const QKeySequence &shortcut, const QString &hint)
@@ -84,6 +86,19 @@ void SqlEditor::insertStatementText(const QString &text)
     // Replaces the selection, or goes in at the caret.
     textCursor().insertText(text + u' ');
     setFocus(Qt::OtherFocusReason);
+}
+
+void SqlEditor::selectRange(qsizetype start, qsizetype length)
+{
+    // The document counts one more position than its text (the end of the last block).
+    const int last = document()->characterCount() - 1;
+    const int from = int(std::clamp<qsizetype>(start, 0, last));
+    const int to = int(std::clamp<qsizetype>(start + length, from, last));
+    QTextCursor cursor(document());
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+    ensureCursorVisible();
 }
 
 void SqlEditor::replaceAllText(const QString &text)

@@ -30,6 +30,9 @@ public:
     void insertStatementText(const QString &text);
     // Replaces the whole text as one step the user can undo.
     void replaceAllText(const QString &text);
+    // Selects `length` characters from `start` (positions in toPlainText())
+    // and scrolls them into view: the statement a script run failed on.
+    void selectRange(qsizetype start, qsizetype length);
 
     // "Delphi Codes entfernen": the literal clean-up on the whole text.
     void acRemoveDelphiCodesExecute();

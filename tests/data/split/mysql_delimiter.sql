@@ -1,0 +1,8 @@
+-- Beispiel
+SET NAMES utf8mb4;
+USE shop
+DELIMITER $$
+CREATE PROCEDURE p() BEGIN SELECT 1; SELECT 2; END$$
+DELIMITER ;
+# it's the end
+INSERT INTO t VALUES ('O\'Brien; Söhne');
