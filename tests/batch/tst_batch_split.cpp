@@ -106,6 +106,11 @@ void TestBatchSplit::jsonParsesToTheStatements_data()
         << StatementList{{u"insert into t values ('back\\slash', \"quoted\", 'tab\there', 'ctl\x01\x1f" "end')"_qs,
                           u"command"_qs, 1}};
     QTest::newRow("only blanks and line breaks") << u"blank.sql"_qs << QStringList{} << StatementList{};
+    // Bytes that look like UTF-8 but are none (an encoded surrogate): no
+    // UTF-8 character at all, so the file is Windows-1252.
+    QTest::newRow("no UTF-8 character at all is Windows-1252")
+        << u"not_utf8_sequences.sql"_qs << QStringList{}
+        << StatementList{{u"select '\u00ED\u00A0\u20AC' from t"_qs, u"query"_qs, 1}};
     // The servers' own clients' directives, comments and commands.
     const StatementList firebird{
         {u"/* Beispiel; it's ours */\r\nSET SQL DIALECT 3"_qs, u"client"_qs, 1},
@@ -203,6 +208,10 @@ void TestBatchSplit::failures_data()
     QTest::newRow("two files") << QStringList{script, script} << 2 << u"Nur eine Datei angeben"_qs;
     QTest::newRow("missing file") << QStringList{missing} << 1 << u"Die Datei %1 gibt es nicht."_qs.arg(missing);
     QTest::newRow("missing file as JSON") << QStringList{u"--json"_qs, missing} << 1 << u"gibt es nicht"_qs;
+    const QString mixed = fixture(u"mixed_encoding.sql"_qs);
+    QTest::newRow("UTF-8 characters mixed with other bytes")
+        << QStringList{u"--json"_qs, mixed} << 1
+        << u"Die Datei %1 enthält UTF-8-Zeichen, aber in Zeile 3 ein Byte, das kein UTF-8 ist"_qs.arg(mixed);
     QTest::newRow("folder instead of a file")
         << QStringList{QStringLiteral(QUENDRA_TEST_DATA "/split")} << 1 << u"ist ein Verzeichnis, keine Datei."_qs;
 }

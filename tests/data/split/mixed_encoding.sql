@@ -1,0 +1,4 @@
+-- Skript für Kunden
+select 1;
+-- Caf� am Eck
+insert into t values ('Antônio');

@@ -1,0 +1,1 @@
+select 'í €' from t;
