@@ -241,21 +241,32 @@ void TstGuiSqlConsole::scriptAsksOnFailureAndSumsUp()
 {
     MainSqlTab &tab = *m_window->tsSQL;
     ModalScript answers;
-    answers.box(QMessageBox::Yes);
+    // While the question is shown, the failing statement is selected in the editor.
+    QString selectedWhileAsked;
+    answers.then([&](QWidget *modal) {
+        selectedWhileAsked = tab.meSQL->textCursor().selectedText();
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        QVERIFY(box);
+        answers.texts << box->text();
+        answers.icons << box->icon();
+        box->button(QMessageBox::Yes)->click();
+    });
     answers.box();
     answers.start();
     run(QStringLiteral("update KUNDEN set NAME = 'a' where KUNDEN_NR = 1;\n"
+                       "-- Tabelle gibt es nicht\n"
                        "update GIBTS_NICHT set A = 1;\n"
                        "delete from KUNDEN where KUNDEN_NR > 200"));
     QVERIFY(answers.done());
+    QCOMPARE(selectedWhileAsked, QStringLiteral("-- Tabelle gibt es nicht\u2029update GIBTS_NICHT set A = 1"));
     QCOMPARE(answers.texts.size(), 2);
-    QVERIFY2(answers.texts[0].startsWith(QStringLiteral("Im Sql Nr. 2 ist ein folgender Fehler aufgetreten:")),
+    QVERIFY2(answers.texts[0].startsWith(QStringLiteral("Im Sql Nr. 2 (Zeile 2) ist ein folgender Fehler aufgetreten:")),
              qPrintable(answers.texts[0]));
     QCOMPARE(answers.icons[0], QMessageBox::Question);
     const QStringList lines = answers.texts[1].split(u'\r');
     QCOMPARE(lines.size(), 4);
     QCOMPARE(lines[0], QStringLiteral("Es wurden 2 Sql's ausgeführt:"));
-    QCOMPARE(lines[2], QStringLiteral("Fehler bei der Ausführung"));
+    QCOMPARE(lines[2], QStringLiteral("Sql Nr. 2 (Zeile 2): Fehler bei der Ausführung"));
     QVERIFY2(lines[3].startsWith(QStringLiteral("SQL erfolgreich: 50 Records in ")), qPrintable(lines[3]));
     QCOMPARE(answers.icons[1], QMessageBox::Information);
     QVERIFY(m_window->statusBar()->currentMessage().startsWith(QStringLiteral("2: SQL erfolgreich: 50 Records")));
@@ -269,11 +280,12 @@ void TstGuiSqlConsole::scriptAsksOnFailureAndSumsUp()
     ModalScript error;
     error.box();
     error.start();
-    run(QStringLiteral("update GIBTS_NICHT set A = 1"));
+    run(QStringLiteral("\n\n  update GIBTS_NICHT set A = 1;  \n"));
     QVERIFY(error.done());
     QCOMPARE(error.icons.value(0), QMessageBox::Critical);
     QVERIFY(error.texts.value(0).startsWith(QStringLiteral("Das SQL konnte nicht ausgeführt werden:")));
-    QCOMPARE(tab.meSQL->toPlainText(), QStringLiteral("update GIBTS_NICHT set A = 1"));
+    QCOMPARE(tab.meSQL->toPlainText(), QStringLiteral("\n\n  update GIBTS_NICHT set A = 1;  \n"));
+    QCOMPARE(tab.meSQL->textCursor().selectedText(), QStringLiteral("update GIBTS_NICHT set A = 1"));
     QCOMPARE(tab.historyModel->rowCount(), 1);
 }
 
