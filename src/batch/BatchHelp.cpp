@@ -1,10 +1,18 @@
 #include "batch/BatchHelp.h"
 
 #include "common/ProgramVersion.h"
+#include "console/ScriptReader.h"
 
 #include <QRegularExpression>
 
 namespace {
+
+// How split and run read the bytes of a script file.
+QString scriptFileRules()
+{
+    return QStringLiteral("Die Datei wird als UTF-8 gelesen, wenn sie g\u00FCltiges UTF-8 ist, sonst als "
+                          "Windows-1252; eine Datei, die UTF-8-Zeichen mit anderen Bytes mischt, wird abgelehnt.");
+}
 
 const QString ProgramName = QStringLiteral("quendra-batch");
 const QString DemoProfile = QStringLiteral("demo/quendra-demo.ini");
@@ -12,12 +20,18 @@ const QString DemoProfile = QStringLiteral("demo/quendra-demo.ini");
 QList<BatchCommandHelp> makeCommands()
 {
     return {
-        {QStringLiteral("split"), QStringLiteral("[--json] DATEI"), QStringLiteral("Skript in Anweisungen zerlegen"),
-         QStringLiteral("Zerlegt das Skript DATEI (UTF-8 oder Windows-1252) so in seine Anweisungen, wie die "
-                        "SQL-Konsole es tut, und gibt jede aus, gefolgt von einer Zeile mit nur \u201E;\u201C."),
+        {QStringLiteral("split"), QStringLiteral("[--json] [--kind ib|ora|ms|my] DATEI"),
+         QStringLiteral("Skript in Anweisungen zerlegen"),
+         QStringLiteral("Zerlegt das Skript DATEI so in seine Anweisungen, wie die SQL-Konsole und run es tun, und "
+                        "gibt jede aus, gefolgt von einer Zeile mit nur \u201E;\u201C. ")
+             + ScriptReadingRules() + u' ' + scriptFileRules(),
          {{QStringLiteral("--json"),
-           QStringLiteral("Ausgabe als JSON-Feld mit \u201Esql\u201C und \u201Ekind\u201C (query, ddl oder command) "
-                          "je Anweisung")}},
+           QStringLiteral("Ausgabe als JSON-Feld mit \u201Esql\u201C, \u201Eline\u201C (erste Zeile der Anweisung "
+                          "in der Datei) und \u201Ekind\u201C (query, ddl, command oder client f\u00FCr einen Befehl "
+                          "des Kommandozeilenprogramms) je Anweisung")},
+          {QStringLiteral("--kind ib|ora|ms|my"),
+           QStringLiteral("nach den Regeln dieser Datenbankart lesen; ohne die Option gelten SET TERM, DELIMITER, GO "
+                          "und \u201E/\u201C aller Arten")}},
          false},
         {QStringLiteral("transform"),
          QStringLiteral("--kind oracle|interbase|mssql|mysql --server-version V [--lob NAME=ORACLOB|ORABLOB]... DATEI"),
@@ -82,9 +96,13 @@ QList<BatchCommandHelp> makeCommands()
          true},
         {QStringLiteral("run"), QStringLiteral("[--continue] DATEI VERBINDUNG"),
          QStringLiteral("Skript Anweisung für Anweisung ausführen"),
-         QStringLiteral("Führt das Skript DATEI (UTF-8 oder Windows-1252) Anweisung für Anweisung aus, zerlegt wie "
-                        "in der SQL-Konsole, und gibt je Anweisung ihre Meldung aus, die Zeilen einer Abfrage als "
-                        "CSV. Ohne --continue endet der Lauf beim ersten Fehler."),
+         QStringLiteral("Führt das Skript DATEI Anweisung für Anweisung aus, gelesen wie in der SQL-Konsole nach den "
+                        "Regeln der Datenbankart, und gibt je Anweisung ihre Meldung aus, die Zeilen einer Abfrage "
+                        "als CSV. Ein Fehler nennt die Anweisung mit Nummer und Zeile (\u201ESql Nr. 12 (Zeile 240): "
+                        "\u2026\u201C); ohne --continue endet der Lauf beim ersten Fehler. Daten\u00E4nderungen "
+                        "werden gesammelt festgeschrieben: bei COMMIT, vor jeder Definition (CREATE, ALTER, DROP "
+                        "\u2026) und am Ende, auch nach einem Fehler. ")
+             + ScriptReadingRules() + u' ' + scriptFileRules(),
          {{QStringLiteral("--continue"), QStringLiteral("nach einem Fehler mit der nächsten Anweisung weitermachen")}},
          true},
         {QStringLiteral("generators"), QStringLiteral("[--set WERT NAME...] VERBINDUNG"),

@@ -2,6 +2,8 @@
 
 #include "common/TextUtils.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cstdint>
 #include <utility>
@@ -581,4 +583,23 @@ QList<ScriptStatement> ReadScript(const QString &script, ScriptDialect dialect)
 QStringView SkipLeadingComments(QStringView statement, ScriptDialect dialect)
 {
     return statement.sliced(skipAllBlanksAndComments(statement, 0, rulesFor(dialect)));
+}
+
+QString ScriptReadingRules()
+{
+    return QCoreApplication::translate(
+        "ScriptReader",
+        "Anweisungen enden mit \u201E;\u201C au\u00DFerhalb von Anf\u00FChrungszeichen. \u201E--\u201C bis zum "
+        "Zeilenende und \u201E/* \u2026 */\u201C sind Kommentare: Anf\u00FChrungszeichen und \u201E;\u201C darin "
+        "z\u00E4hlen nicht, der Kommentar bleibt bei der folgenden Anweisung, und eine Anweisung nur aus "
+        "Kommentaren wird nicht gesendet. \u201E/begin/ \u2026 /end/\u201C umschlie\u00DFt einen Block, der "
+        "unver\u00E4ndert als eine Anweisung gesendet wird, auch nach Kommentarzeilen. Firebird: \u201ESET TERM x "
+        ";\u201C macht x bis zum n\u00E4chsten SET TERM zum Abschlusszeichen (f\u00FCr Prozeduren, Trigger und "
+        "EXECUTE BLOCK). MySQL: eine Zeile \u201EDELIMITER x\u201C ebenso; \u201E#\u201C und \u201E-- \u201C "
+        "(mit Leerzeichen) sind Kommentare, \u201E/*! \u2026 */\u201C ist SQL, \u201EUSE name\u201C endet am "
+        "Zeilenende. SQL Server: eine Zeile nur mit GO beendet eine Anweisung. Oracle: eine Zeile nur mit "
+        "\u201E/\u201C beendet eine Anweisung und einen PL/SQL-Block. Befehle der Kommandozeilenprogramme, die die "
+        "ge\u00F6ffnete Verbindung schon erf\u00FCllt (SET SQL DIALECT, SET NAMES, CONNECT, CREATE DATABASE, SET "
+        "AUTODDL, USE der ge\u00F6ffneten Datenbank), werden mit einem Hinweis \u00FCbergangen; COMMIT und "
+        "ROLLBACK beenden die offene Transaktion.");
 }

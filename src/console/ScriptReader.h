@@ -45,3 +45,7 @@ QList<ScriptStatement> ReadScript(const QString &script, ScriptDialect dialect);
 
 // The statement without leading blanks, control characters and comments.
 QStringView SkipLeadingComments(QStringView statement, ScriptDialect dialect);
+
+// How scripts are read, for the user: the console editor's help and the
+// help of quendra-batch run and split tell it in these words (German).
+QString ScriptReadingRules();

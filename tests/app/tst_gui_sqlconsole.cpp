@@ -116,6 +116,7 @@ private slots:
 
     void queryFillsTheGridAndEditsAreWritten();
     void scriptAsksOnFailureAndSumsUp();
+    void editorHelpTellsHowScriptsAreRead();
     void countSaysHowManyRows();
     void gridModeEndsUntilTheNextStatement();
     void printoutShowsTheRows();
@@ -287,6 +288,16 @@ void TstGuiSqlConsole::scriptAsksOnFailureAndSumsUp()
     QCOMPARE(tab.meSQL->toPlainText(), QStringLiteral("\n\n  update GIBTS_NICHT set A = 1;  \n"));
     QCOMPARE(tab.meSQL->textCursor().selectedText(), QStringLiteral("update GIBTS_NICHT set A = 1"));
     QCOMPARE(tab.historyModel->rowCount(), 1);
+}
+
+// Shift+F1 on the editor explains the reading rules the run follows.
+void TstGuiSqlConsole::editorHelpTellsHowScriptsAreRead()
+{
+    MainSqlTab &tab = *m_window->tsSQL;
+    const QString help = tab.meSQL->whatsThis();
+    for (const char *rule : {"/begin/ \u2026 /end/", "SET TERM x ;", "DELIMITER x", "nur mit GO", "nur mit \u201E/\u201C",
+                             "\u201E--\u201C bis zum Zeilenende", "COMMIT und ROLLBACK"})
+        QVERIFY2(help.contains(QString::fromUtf8(rule)), rule);
 }
 
 void TstGuiSqlConsole::countSaysHowManyRows()

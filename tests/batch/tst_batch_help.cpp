@@ -130,6 +130,8 @@ private slots:
     void wrongCalls();
     void manPageIsCurrent();
     void manPageAgreesWithHelp();
+    void scriptCommandsTellHowScriptsAreRead_data();
+    void scriptCommandsTellHowScriptsAreRead();
     void examplesRunOnTheDemo();
 
 private:
@@ -296,6 +298,32 @@ void TstBatchHelp::manPageAgreesWithHelp()
 }
 
 // The examples of --help, run one after the other in an empty folder.
+void TstBatchHelp::scriptCommandsTellHowScriptsAreRead_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("run --help") << QStringList{u"run"_qs, u"--help"_qs};
+    QTest::newRow("split --help") << QStringList{u"split"_qs, u"--help"_qs};
+    QTest::newRow("--help") << QStringList{u"--help"_qs};
+    QTest::newRow("man page") << QStringList{u"--man"_qs};
+}
+
+// Terminators, directives, comments, blocks and client commands are
+// explained wherever the script commands are.
+void TstBatchHelp::scriptCommandsTellHowScriptsAreRead()
+{
+    QFETCH(QStringList, args);
+    const BatchProcess::Result help = BatchProcess::run(args);
+    QVERIFY2(help.exitCode == 0, help.describe());
+    const bool overview = args == QStringList{u"--help"_qs};
+    // The overview lists the options; the rules stand in each command's help and the man page.
+    const QStringList rules = overview ? QStringList{u"--kind ib|ora|ms|my"_qs}
+                                       : QStringList{u"SET TERM x ;"_qs, u"DELIMITER x"_qs, u"nur mit GO"_qs,
+                                                     u"/begin/ … /end/"_qs, u"bis zum Zeilenende"_qs,
+                                                     u"SET SQL DIALECT"_qs, u"COMMIT und ROLLBACK"_qs};
+    for (const QString &rule : rules)
+        QVERIFY2(help.out.contains(rule), qPrintable(rule));
+}
+
 void TstBatchHelp::examplesRunOnTheDemo()
 {
     QTemporaryDir folder;

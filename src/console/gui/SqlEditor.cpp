@@ -2,6 +2,7 @@
 
 #include "console/CaseInsensitiveReplace.h"
 #include "console/DelphiCodes.h"
+#include "console/ScriptReader.h"
 #include "console/gui/SqlHighlighter.h"
 
 #include <QAction>
@@ -37,6 +38,8 @@ SqlEditor::SqlEditor(QWidget *parent) : QPlainTextEdit(parent), m_highlighter(ne
     editorFont.setPixelSize(13);
     setFont(editorFont);
     setAcceptDrops(true);
+    // Shift+F1 on the editor tells how "&Starten" reads the text.
+    setWhatsThis(tr("So liest \u201EStarten\u201C den Text: ") + ScriptReadingRules());
     acRemoveDelphiCodes = new QAction(tr("Delphi Codes entfernen"), this);
     acRemoveDelphiCodes->setObjectName(QStringLiteral("acRemoveDelphiCodes"));
     connect(acRemoveDelphiCodes, &QAction::triggered, this, &SqlEditor::acRemoveDelphiCodesExecute);
