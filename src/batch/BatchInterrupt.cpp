@@ -35,6 +35,9 @@ BatchInterrupt::BatchInterrupt()
 BatchInterrupt::~BatchInterrupt()
 {
     m_stop = true;
+    // Wakes the watcher from its wait at once: every command would otherwise
+    // end up to one poll interval late (a tenth of a second per call).
+    pthread_kill(m_watcher.native_handle(), SIGINT);
     m_watcher.join();
     // A second Ctrl+C still pending must not end the process by the signal
     // once the mask is restored: the command's exit status tells already.
@@ -59,7 +62,7 @@ void BatchInterrupt::watchSignals()
     while (!m_stop) {
         if (m_signal == 0) {
             const int received = sigtimedwait(&set, nullptr, &poll);
-            if (received <= 0)
+            if (received <= 0 || m_stop)
                 continue;
             m_signal = received;
         } else {
