@@ -2,7 +2,7 @@
 #include "batch/BatchConnection.h"
 #include "batch/BatchInterrupt.h"
 #include "batch/ScriptFile.h"
-#include "batch/ScriptTransaction.h"
+#include "console/ScriptTransaction.h"
 #include "batch/StatementRunner.h"
 #include "common/Error.h"
 #include "console/ScriptCommands.h"

@@ -1,4 +1,4 @@
-#include "batch/ScriptTransaction.h"
+#include "console/ScriptTransaction.h"
 
 #include "db/SqlConnection.h"
 #include "db/TransactionDesc.h"
