@@ -163,6 +163,18 @@ inline QList<ScriptCase> all()
           "order by routine_name"_qs},
          {u"1|1"_qs, u"2|4"_qs, u"3|9"_qs, u"6|36"_qs, u"fuellen"_qs, u"quadrat"_qs}},
 
+        {"mariadb: sample-schema prologue drops and creates the open database, USE chooses it again",
+         Backend::MariaDb,
+         u"SET NAMES utf8mb4;\n"
+         "DROP SCHEMA IF EXISTS %DB%;\n"
+         "CREATE SCHEMA %DB%;\n"
+         "USE %DB%;\n"
+         "CREATE TABLE actor (actor_id SMALLINT UNSIGNED NOT NULL AUTO_INCREMENT PRIMARY KEY,\n"
+         "  first_name VARCHAR(45) NOT NULL, last_name VARCHAR(45) NOT NULL) ENGINE=InnoDB;\n"
+         "INSERT INTO actor (first_name, last_name) VALUES ('PENELOPE','GUINESS'),('NICK','WAHLBERG');\n"_qs,
+         {u"select actor_id, first_name, last_name from actor order by actor_id"_qs},
+         {u"1|PENELOPE|GUINESS"_qs, u"2|NICK|WAHLBERG"_qs}},
+
         {"mariadb: COMMIT, START TRANSACTION and ROLLBACK", Backend::MariaDb,
          u"CREATE TABLE b (n INT) ENGINE=InnoDB;\n"
          "INSERT INTO b VALUES (1);\n"
