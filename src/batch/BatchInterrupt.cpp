@@ -51,6 +51,17 @@ void BatchInterrupt::watch(SqlConnection *connection)
     m_connection = connection;
 }
 
+bool BatchInterrupt::stopNoticed() const
+{
+    if (!interrupted())
+        return false;
+    if (m_cancelling.exchange(false)) {
+        // Waits for a stop the watcher is sending right now.
+        std::lock_guard lock(m_connectionMutex);
+    }
+    return true;
+}
+
 void BatchInterrupt::watchSignals()
 {
     const sigset_t set = stopSignals();
@@ -68,7 +79,7 @@ void BatchInterrupt::watchSignals()
                 continue;
         }
         std::lock_guard lock(m_connectionMutex);
-        if (m_connection)
+        if (m_connection && m_cancelling)
             CancelRunningStatement(*m_connection);
     }
 }

@@ -30,6 +30,12 @@ public:
     // The signal that arrived, 0 while none did.
     int signalNumber() const { return m_signal; }
     bool interrupted() const { return m_signal != 0; }
+    // interrupted() for a command that winds down by itself once it has seen
+    // the stop (the transfers, between their records): from the first true
+    // on, statements are no longer stopped, so that the commit of the
+    // records before the stop, and a group run again without the record the
+    // stop cut off, are not cancelled in their turn.
+    bool stopNoticed() const;
     // 130 for SIGINT, 143 for SIGTERM.
     int exitStatus() const { return 128 + m_signal; }
 
@@ -37,9 +43,10 @@ private:
     void watchSignals();
 
     sigset_t m_previousMask;
-    std::mutex m_connectionMutex;
+    mutable std::mutex m_connectionMutex;
     SqlConnection *m_connection = nullptr;
     std::atomic<int> m_signal = 0;
     std::atomic<bool> m_stop = false;
+    mutable std::atomic<bool> m_cancelling = true;
     std::thread m_watcher;
 };

@@ -203,6 +203,15 @@ void TableCsvImport::run(CsvByteReader &reader, TImportResult &result)
     try {
         readRecords(reader, result);
         commitGroup(result);
+    } catch (const ImportConnectionLost &lost) {
+        // Nothing more can be sent; the files say how far the import came.
+        m_group.reset();
+        const QString text = connectionLostText(lost, result.Imported);
+        m_log.append(text);
+        if (m_errorHeaderWritten)
+            m_errorFile->commit();
+        writeLog();
+        throw QuendraError(text);
     } catch (...) {
         // The records inserted before stay (their group is committed), the
         // records refused so far stay in the error file; the log is not written.
@@ -220,15 +229,44 @@ void TableCsvImport::run(CsvByteReader &reader, TImportResult &result)
     if (m_errorHeaderWritten && !m_errorFile->commit())
         throw QuendraError(QCoreApplication::translate("TableCsvImport", "Die Fehlerdatei „%1“ konnte nicht geschrieben werden.")
                                .arg(m_errorFilePath));
+    if (!writeLog())
+        throw QuendraError(QCoreApplication::translate("TableCsvImport", "Die Protokolldatei „%1“ konnte nicht geschrieben werden.")
+                               .arg(m_logFilePath));
+}
+
+bool TableCsvImport::writeLog()
+{
     if (m_log.isEmpty())
-        return;
+        return true;
     for (const QString &line : std::as_const(m_log)) {
         m_logFile->appendText(loggable(line));
         m_logFile->endLine();
     }
-    if (!m_logFile->commit())
-        throw QuendraError(QCoreApplication::translate("TableCsvImport", "Die Protokolldatei „%1“ konnte nicht geschrieben werden.")
-                               .arg(m_logFilePath));
+    return m_logFile->commit();
+}
+
+QString TableCsvImport::connectionLostText(const ImportConnectionLost &lost, qint32 imported)
+{
+    QString text;
+    if (lost.uncertain() > 0) {
+        text = QCoreApplication::translate("TableCsvImport",
+                                           "Die Verbindung zur Datenbank ist beim Abschließen einer Gruppe abgebrochen. "
+                                           "%1 Sätze importiert; ob die %2 Sätze der Zeilen %3 bis %4 gespeichert sind, "
+                                           "ist ungewiss. Abbruch in Zeile %3.")
+                   .arg(imported)
+                   .arg(lost.uncertain())
+                   .arg(lost.line())
+                   .arg(lost.lastUncertainLine());
+    } else {
+        text = QCoreApplication::translate("TableCsvImport",
+                                           "Die Verbindung zur Datenbank ist abgebrochen. %1 Sätze importiert; Abbruch "
+                                           "in Zeile %2.")
+                   .arg(imported)
+                   .arg(lost.line());
+    }
+    if (!lost.message().isEmpty())
+        text += u'\n' + QCoreApplication::translate("TableCsvImport", "Meldung des Servers: %1").arg(lost.message());
+    return text;
 }
 
 void TableCsvImport::readRecords(CsvByteReader &reader, TImportResult &result)

@@ -11,6 +11,7 @@
 
 class CsvByteReader;
 class ImportCommitGroup;
+class ImportConnectionLost;
 class MultiRowInsert;
 struct ImportRecord;
 class SqlQuery;
@@ -70,6 +71,10 @@ public:
     void setStopCheck(std::function<bool()> check) { m_stopRequested = std::move(check); }
     // "Der Import wurde in Zeile 7 abgebrochen; 5 Sätze sind importiert, …"
     static QString stoppedText(int line, qint32 imported);
+    // "Die Verbindung zur Datenbank ist abgebrochen. 5 Sätze importiert;
+    // Abbruch in Zeile 7." (when the reply to a commit was lost: which
+    // records may or may not be stored), with the server's message.
+    static QString connectionLostText(const ImportConnectionLost &lost, qint32 imported);
 
     // Records per commit (tests use small groups).
     void setCommitGroupSize(int size) { m_groupSize = size; }
@@ -81,7 +86,9 @@ public:
     // refuses the record that holds it. A date of the fixed form that makes no
     // valid date ends the import with a QuendraError: the records inserted
     // before stay, the error file keeps the records refused so far, and the
-    // log is not written.
+    // log is not written. A lost connection ends the import at once with a
+    // QuendraError (connectionLostText); the error file and the log are
+    // written.
     void run(CsvByteReader &reader, TImportResult &result);
 
 private:
@@ -99,6 +106,7 @@ private:
     void commitGroup(TImportResult &result);
     void writeErrorLine(const std::vector<QString> &lineValues);
     void countFailure(const QString &message);
+    bool writeLog();
 
     SqlQuery &m_command;
     std::vector<ImportColumn> m_columns;
