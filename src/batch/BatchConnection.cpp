@@ -6,6 +6,7 @@
 #include "common/IniFile.h"
 #include "common/ProgramIni.h"
 #include "db/ConnectTimeout.h"
+#include "db/ConnectionWatchdog.h"
 #include "db/ConnectionSetup.h"
 #include "db/KindSuffix.h"
 #include "db/SqlConnection.h"
@@ -187,7 +188,12 @@ int RunOnConnection(const QStringList &args, BatchIo &io, const QString &usage, 
         } watchScope{interrupt};
         OpenBatchConnection(connection, connectionOptions);
         interrupt.watch(&connection);
-        rc = body(connection, arguments);
+        {
+            // A server that dies or freezes under the command has its
+            // connection cut within twice the connect timeout.
+            const ConnectionWatchdog watchdog(connection, connection.settings().connectTimeoutSeconds);
+            rc = body(connection, arguments);
+        }
         interrupt.watch(nullptr);
         connection.close();
     } catch (const BatchUsageError &error) {

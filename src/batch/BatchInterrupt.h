@@ -12,7 +12,10 @@ class SqlConnection;
 // statement running on the watched connection is stopped on the server
 // (and any statement started after it, until the command ends), and the
 // command then ends with 128 + the signal's number, after its files were
-// cleaned up like after any other failure.
+// cleaned up like after any other failure. A command still running 1.5 s
+// after the signal (its server no longer answers, so the stop cannot get
+// through) has its connection cut: the call waiting for the server fails
+// and the command ends with what it did so far.
 class BatchInterrupt
 {
 public:
