@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -141,6 +142,47 @@ private:
 };
 
 // Unprepares the import's statement however the import ends.
+// A MySQL server that is not in strict mode cuts a text longer than its
+// column and clamps a number to its column's range, with a warning only.
+// The import's session runs in strict mode, so that such a record is
+// refused; the session's own mode comes back afterwards.
+class StrictSqlModeScope
+{
+public:
+    explicit StrictSqlModeScope(SqlConnection &connection) : m_connection(connection)
+    {
+        SqlQuery query(connection);
+        query.setSql(QStringLiteral("select @@SESSION.sql_mode"));
+        query.open();
+        m_previous = query.eof() ? QString() : query.value(0).toString();
+        query.close();
+        const QString strict = m_previous.isEmpty() ? StrictMode : m_previous + u',' + StrictMode;
+        connection.executeDirect(QStringLiteral("SET SESSION sql_mode = ") + quoted(strict));
+    }
+    ~StrictSqlModeScope()
+    {
+        try {
+            m_connection.executeDirect(QStringLiteral("SET SESSION sql_mode = ") + quoted(m_previous));
+        } catch (const QuendraError &) {
+            // The connection is gone; so is its session.
+        }
+    }
+    StrictSqlModeScope(const StrictSqlModeScope &) = delete;
+    StrictSqlModeScope &operator=(const StrictSqlModeScope &) = delete;
+
+private:
+    // The mode is the server's own list of words; quoted all the same.
+    static QString quoted(QString text)
+    {
+        text.replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("''"));
+        return u'\'' + text + u'\'';
+    }
+
+    static inline const QString StrictMode = QStringLiteral("STRICT_ALL_TABLES");
+    SqlConnection &m_connection;
+    QString m_previous;
+};
+
 class CommandUnpreparer
 {
 public:
@@ -524,6 +566,9 @@ void TCustomDataAccess::ImportTableFromCSV(const QString &folder, const QString 
         multiRow = mySqlMultiRowInsert(m_connection, sqlTable, head, int(columns.size()), m_importRecordsPerStatement);
 
     const MemoBinding memoBinding = IsMySqlConnection(m_connection) ? MemoBinding::Text : MemoBinding::LargeObject;
+    std::optional<StrictSqlModeScope> strictMode;
+    if (IsMySqlConnection(m_connection))
+        strictMode.emplace(m_connection);
     TableCsvImport import(Command, std::move(columns), std::move(headerColumns),
                           TransferFilePath(folder, table, QStringLiteral("_Error.csv")),
                           TransferFilePath(folder, table, QStringLiteral(".Log")), memoBinding, firstRecordLine,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Error.h"
 #include "db/FieldType.h"
 #include "exchange/CustomDataAccess.h"
 
@@ -32,10 +33,21 @@ struct ImportColumn {
 // Windows-1252 bytes of a large object would not read as the column's text).
 enum class MemoBinding { LargeObject, Text };
 
+// A value of the file that the column cannot take as it is: the record is
+// refused with this German reason instead of storing another value.
+class ImportValueRefused : public QuendraError
+{
+public:
+    using QuendraError::QuendraError;
+};
+
 // Binds one value of the file to the parameter of its column by the column's
 // type (the empty field text is handled by the caller: it binds NULL).
 // Decimal columns take the exact decimal; a time column the time of day.
-// The date rule's QuendraError for an impossible date reaches the caller.
+// A whole number beyond 64 bits, a floating-point number beyond the range of
+// a double, "nan" and "inf", and a date whose year has not four digits throw
+// ImportValueRefused. The date rule's QuendraError for an impossible date
+// reaches the caller.
 void BindImportValue(TParam &param, const ImportColumn &column, const QString &value, MemoBinding memoBinding);
 
 // The record loop of the table import: reads the lines after the header,
@@ -96,6 +108,8 @@ private:
     // Executes the record whose field values (of the statement's columns)
     // are `lineValues`; a refused record goes to the error file.
     void execute(const std::vector<QString> &lineValues, int line, TImportResult &result);
+    // Refuses a record one of whose values the column cannot take as it is.
+    void refuse(const std::vector<QString> &lineValues, int line, const QString &reason, TImportResult &result);
     bool stopRequested() const { return m_stopRequested && m_stopRequested(); }
     void settle(const ImportRecord &record, TImportResult &result);
     // Commits the records that wait for it, then ends the import there, or
