@@ -29,6 +29,8 @@ private slots:
 
     void transferCases_data();
     void transferCases();
+    void tableNamesThatNeedQuotes_data();
+    void tableNamesThatNeedQuotes();
 
 private:
     QStringList connectArgs() const;
@@ -48,7 +50,15 @@ void TestBatchTransferFaults::initTestCase()
     execute({QStringLiteral("create table T (NR integer not null primary key, NAME varchar(20))"),
              QStringLiteral("create table LEER (A integer)"),
              QStringLiteral("create table VOLL (A integer)"),
-             QStringLiteral("insert into VOLL values (7)")});
+             QStringLiteral("insert into VOLL values (7)"),
+             // Names that stand in a statement only quoted; TD holds more
+             // records than the table named like a filter of it.
+             QStringLiteral("create table TD (ID integer)"),
+             QStringLiteral("create table \"TD where ID=1\" (ID integer)"),
+             QStringLiteral("create table \"STRAßE\" (ID integer)"),
+             QStringLiteral("create table \"Käse \"\"alt\"\"\" (ID integer)")});
+    execute({QStringLiteral("insert into TD values (1)"), QStringLiteral("insert into TD values (2)"),
+             QStringLiteral("insert into TD values (3)"), QStringLiteral("insert into TD values (4)")});
 }
 
 void TestBatchTransferFaults::init()
@@ -178,6 +188,53 @@ void TestBatchTransferFaults::transferCases()
 
     const BatchRun count = runBatch(QStringList{QStringLiteral("count"), QStringLiteral("T")} + connectArgs());
     QCOMPARE(count.out, QStringLiteral("T;%1\n").arg(rowsOfT));
+}
+
+void TestBatchTransferFaults::tableNamesThatNeedQuotes_data()
+{
+    QTest::addColumn<QString>("argument");   // the table as the user names it
+    QTest::addColumn<QString>("table");      // its catalogue spelling, for the check
+    QTest::addColumn<QString>("file");       // the file export and import use
+
+    QTest::newRow("filter text that is a table's name")
+        << QStringLiteral("TD where ID=1") << QStringLiteral("TD where ID=1") << QStringLiteral("TD WHERE ID=1.csv");
+    // Only a to z are capitalised for the file, as in the table overview.
+    QTest::newRow("sharp s") << QStringLiteral("straße") << QStringLiteral("STRAßE") << QStringLiteral("STRAßE.csv");
+    QTest::newRow("umlaut and quotes")
+        << QStringLiteral("Käse \"alt\"") << QStringLiteral("Käse \"alt\"") << QStringLiteral("KäSE \"ALT\".csv");
+}
+
+void TestBatchTransferFaults::tableNamesThatNeedQuotes()
+{
+    QFETCH(QString, argument);
+    QFETCH(QString, table);
+    QFETCH(QString, file);
+    const QString quoted = u'"' + QString(table).replace(u'"', QStringLiteral("\"\"")) + u'"';
+    execute({QStringLiteral("delete from ") + quoted, QStringLiteral("insert into ") + quoted + QStringLiteral(" values (10)"),
+             QStringLiteral("insert into ") + quoted + QStringLiteral(" values (20)")});
+    const QString folder = m_dir.filePath(QStringLiteral("namen%1").arg(++m_folderNumber));
+    QVERIFY(QDir().mkpath(folder));
+
+    // Counted and exported whole, as the table of that name.
+    BatchRun run = runBatch(QStringList{QStringLiteral("count"), argument} + connectArgs());
+    QVERIFY2(run.exitCode == 0, describe(run));
+    QCOMPARE(run.out, argument + QStringLiteral(";2\n"));
+    run = runBatch(QStringList{QStringLiteral("export"), QStringLiteral("--dir"), folder, QStringLiteral("--header"), argument}
+                   + connectArgs());
+    QVERIFY2(run.exitCode == 0, describe(run));
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{file});
+    QCOMPARE(readBytes(QDir(folder).filePath(file)), QByteArray("\"ID\"\r\n10\r\n20\r\n"));
+
+    // Imported back from the same file into the same table.
+    execute({QStringLiteral("delete from ") + quoted});
+    run = runBatch(QStringList{QStringLiteral("import"), QStringLiteral("--dir"), folder, argument} + connectArgs());
+    QVERIFY2(run.exitCode == 0, describe(run));
+    QVERIFY2(run.out.contains(QStringLiteral(": 2 Sätze importiert")), describe(run));
+    run = runBatch(QStringList{QStringLiteral("count"), argument} + connectArgs());
+    QCOMPARE(run.out, argument + QStringLiteral(";2\n"));
+    // TD itself was not touched.
+    run = runBatch(QStringList{QStringLiteral("count"), QStringLiteral("TD")} + connectArgs());
+    QCOMPARE(run.out, QStringLiteral("TD;4\n"));
 }
 
 QTEST_GUILESS_MAIN(TestBatchTransferFaults)
