@@ -411,8 +411,9 @@ bool TCustomDataAccess::ExportTableToCSV(const QString &folder, const QString &t
             return false;
         // No rows, no file; an older export of the table must not stay in
         // its place, or importing the folder would bring its rows back.
+        // A device node, a pipe or a folder in its place is left alone.
         const QFileInfo older(path);
-        if (older.isDir())
+        if (!MayReplaceWithFile(path))
             return false;
         return !older.exists() || QFile::remove(path);
     }
@@ -485,8 +486,9 @@ void TCustomDataAccess::ImportTableFromCSV(const QString &folder, const QString 
     QFile input(path);
     if (!QFileInfo::exists(path))
         return;
-    // A folder of that name, or a file this user may not read.
-    if (QFileInfo(path).isDir() || !input.open(QIODevice::ReadOnly)) {
+    // A folder of that name, a pipe or a device (opening a pipe would wait
+    // for a writer), or a file this user may not read.
+    if (!QFileInfo(path).isFile() || !input.open(QIODevice::ReadOnly)) {
         result.FileUnreadable = true;
         return;
     }

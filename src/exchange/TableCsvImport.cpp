@@ -196,7 +196,8 @@ void removeOlderFile(const QString &path)
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         return;
-    if (info.isDir() || !QFile::remove(path))
+    // A device node, a pipe or a folder in its place is left alone.
+    if (!MayReplaceWithFile(path) || !QFile::remove(path))
         throw QuendraError(QCoreApplication::translate("TableCsvImport",
                                                        "Die alte Datei „%1“ konnte nicht gelöscht werden; der Import "
                                                        "wurde nicht begonnen.")
