@@ -1,5 +1,7 @@
 #include "batch/BatchCommands.h"
 
+#include "common/Error.h"
+#include "common/InputTextFile.h"
 #include "common/Windows1252.h"
 #include "console/ScriptSplitter.h"
 
@@ -59,28 +61,12 @@ QString parseArguments(const QStringList &args, SplitOptions &options)
 // Reads the whole script; on failure returns false and a German message.
 bool readScript(const QString &fileName, QString &script, QString &problem)
 {
-    const QFileInfo info(fileName);
-    if (!info.exists()) {
-        problem = QCoreApplication::translate("SplitCommand", "Die Datei %1 gibt es nicht.").arg(fileName);
-        return false;
-    }
-    if (info.isDir()) {
-        problem = QCoreApplication::translate("SplitCommand", "%1 ist ein Verzeichnis, keine Datei.").arg(fileName);
-        return false;
-    }
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        problem = file.error() == QFileDevice::PermissionsError
-            ? QCoreApplication::translate("SplitCommand",
-                                          "Die Datei %1 darf nicht gelesen werden (keine Berechtigung).")
-                  .arg(fileName)
-            : QCoreApplication::translate("SplitCommand", "Die Datei %1 konnte nicht geöffnet werden.").arg(fileName);
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        problem
-            = QCoreApplication::translate("SplitCommand", "Die Datei %1 konnte nicht gelesen werden.").arg(fileName);
+    QByteArray bytes;
+    try {
+        // Regular files only, and not beyond the size a script can have.
+        bytes = ReadInputTextFile(fileName);
+    } catch (const QuendraError &error) {
+        problem = error.message();
         return false;
     }
     script = Windows1252::decodeUtf8OrWindows1252(bytes);
