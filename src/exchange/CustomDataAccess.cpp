@@ -183,6 +183,22 @@ private:
     QString m_previous;
 };
 
+// The largest packet the MySQL server takes (max_allowed_packet), 0 when
+// unknown. A larger record would make the server close the connection.
+qint64 serverPacketLimit(SqlConnection &connection)
+{
+    try {
+        SqlQuery query(connection);
+        query.setSql(QStringLiteral("select @@max_allowed_packet"));
+        query.open();
+        const qint64 limit = query.eof() ? 0 : query.value(0).toLongLong();
+        query.close();
+        return limit;
+    } catch (const QuendraError &) {
+        return 0;
+    }
+}
+
 class CommandUnpreparer
 {
 public:
@@ -557,6 +573,12 @@ void TCustomDataAccess::ImportTableFromCSV(const QString &folder, const QString 
     const QString head = QStringLiteral("insert into ") + sqlTable + QStringLiteral(" (") + names.join(QStringLiteral(", "))
         + QStringLiteral(") values ");
     const QString statement = head + u'(' + markers.join(QStringLiteral(", ")) + u')';
+    std::optional<StrictSqlModeScope> strictMode;
+    qint64 maxPacket = 0;
+    if (IsMySqlConnection(m_connection)) {
+        strictMode.emplace(m_connection);
+        maxPacket = serverPacketLimit(m_connection);
+    }
     Command.setSql(TransformSQL(statement, DetectDatabaseKind(Command.connection()), lobParams));
     CommandUnpreparer unpreparer(Command);
     Command.prepare();
@@ -568,9 +590,6 @@ void TCustomDataAccess::ImportTableFromCSV(const QString &folder, const QString 
         multiRow = mySqlMultiRowInsert(m_connection, sqlTable, head, int(columns.size()), m_importRecordsPerStatement);
 
     const MemoBinding memoBinding = IsMySqlConnection(m_connection) ? MemoBinding::Text : MemoBinding::LargeObject;
-    std::optional<StrictSqlModeScope> strictMode;
-    if (IsMySqlConnection(m_connection))
-        strictMode.emplace(m_connection);
     TableCsvImport import(Command, std::move(columns), std::move(headerColumns),
                           TransferFilePath(folder, table, QStringLiteral("_Error.csv")),
                           TransferFilePath(folder, table, QStringLiteral(".Log")), memoBinding, firstRecordLine,
@@ -579,6 +598,7 @@ void TCustomDataAccess::ImportTableFromCSV(const QString &folder, const QString 
     import.setMultiRowInsert(std::move(multiRow));
     if (m_importGroupSize > 0)
         import.setCommitGroupSize(m_importGroupSize);
+    import.setMaxRecordBytes(maxPacket);
     import.run(reader, result);
 }
 

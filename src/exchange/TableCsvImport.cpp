@@ -370,6 +370,8 @@ void TableCsvImport::readRecords(CsvByteReader &reader, TImportResult &result)
         }
         ++position;
         if (field.endOfLine) {
+            if (refusal.isEmpty())
+                refusal = packetProblem(lineValues);
             if (!refusal.isEmpty())
                 refuse(lineValues, recordLine, refusal, result);
             else if (!lineValues.empty())
@@ -408,6 +410,31 @@ void TableCsvImport::execute(const std::vector<QString> &lineValues, int line, T
     // An insert the server stopped is neither imported nor refused.
     if (!m_group->execute(lineValues, line, [this] { return stopRequested(); }))
         stopAt(line, result);
+}
+
+QString TableCsvImport::packetProblem(const std::vector<QString> &lineValues) const
+{
+    if (m_maxRecordBytes <= 0)
+        return QString();
+    // Room for the statement and the packet's own bytes.
+    constexpr qint64 Overhead = 4096;
+    qint64 characters = 0;
+    for (const QString &value : lineValues)
+        characters += value.size();
+    // A character takes at most three bytes on the way (UTF-8); only a
+    // record near the limit is measured exactly.
+    if (characters * 3 + Overhead <= m_maxRecordBytes)
+        return QString();
+    qint64 bytes = 0;
+    for (const QString &value : lineValues)
+        bytes += value.toUtf8().size();
+    if (bytes + Overhead <= m_maxRecordBytes)
+        return QString();
+    return QCoreApplication::translate("TableCsvImport",
+                                       "Der Satz ist mit %1 Bytes größer, als der Server in einem Paket annimmt "
+                                       "(max_allowed_packet = %2 Bytes); der Satz wurde nicht importiert.")
+        .arg(bytes)
+        .arg(m_maxRecordBytes);
 }
 
 void TableCsvImport::refuse(const std::vector<QString> &lineValues, int line, const QString &reason,

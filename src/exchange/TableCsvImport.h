@@ -90,6 +90,10 @@ public:
 
     // Records per commit (tests use small groups).
     void setCommitGroupSize(int size) { m_groupSize = size; }
+    // The server's packet limit (0: none): a record whose values would not
+    // fit in one packet is refused with a German reason that names its
+    // line, instead of making the server close the connection.
+    void setMaxRecordBytes(qint64 bytes) { m_maxRecordBytes = bytes; }
     // Sends the records several per statement (only for tables whose engine
     // undoes a failing statement whole).
     void setMultiRowInsert(std::unique_ptr<MultiRowInsert> insert);
@@ -108,6 +112,9 @@ private:
     // Executes the record whose field values (of the statement's columns)
     // are `lineValues`; a refused record goes to the error file.
     void execute(const std::vector<QString> &lineValues, int line, TImportResult &result);
+    // Why the record's values do not fit in one packet of the server, or
+    // an empty text.
+    QString packetProblem(const std::vector<QString> &lineValues) const;
     // Refuses a record one of whose values the column cannot take as it is.
     void refuse(const std::vector<QString> &lineValues, int line, const QString &reason, TImportResult &result);
     bool stopRequested() const { return m_stopRequested && m_stopRequested(); }
@@ -138,6 +145,7 @@ private:
     int m_failures = 0;
     std::function<bool()> m_stopRequested;
     int m_groupSize;
+    qint64 m_maxRecordBytes = 0;
     std::unique_ptr<MultiRowInsert> m_multiRow;
     std::unique_ptr<ImportCommitGroup> m_group;
 };

@@ -5,7 +5,9 @@
 // folder with the test command's script, never to the shared one; a frozen
 // server is always let go again (SIGCONT) before the test function ends.
 // Each case checks that the tool ends, says how far the import came, and
-// that the table holds exactly the records before the line it names.
+// that the table holds exactly the records before the line it names. A
+// record larger than the server's packet limit is refused by itself, with
+// its line, instead of making the server close the connection.
 #include "BatchDataSupport.h"
 
 #include "db/SqlConnection.h"
@@ -185,6 +187,7 @@ private slots:
     void signalEndsImportOnFrozenServer();
     void stopDuringSlowInsertsLeavesNoGap_data();
     void stopDuringSlowInsertsLeavesNoGap();
+    void recordAbovePacketLimitIsRefused();
 
 private:
     void execute(const QString &connectionText, const QStringList &statements);
@@ -425,6 +428,33 @@ void TestBatchServerFaults::stopDuringSlowInsertsLeavesNoGap()
         QCOMPARE(recordsWithoutGap(text), imported);
         QCOMPARE(match.captured(1).toLongLong(), imported + 2);
     }
+}
+
+void TestBatchServerFaults::recordAbovePacketLimitIsRefused()
+{
+    const QString text = m_server.connectionText();
+    execute(text, {QStringLiteral("drop table if exists P"),
+                   QStringLiteral("create table P (ID integer primary key, TXT longtext)"),
+                   QStringLiteral("set global max_allowed_packet = 1048576")});
+    struct PacketLimitBack {
+        TestBatchServerFaults &test;
+        QString text;
+        ~PacketLimitBack() { test.execute(text, {QStringLiteral("set global max_allowed_packet = 16777216")}); }
+    } back{*this, text};
+    QByteArray file("ID;TXT\r\n");
+    for (int id = 1; id <= 5; ++id)
+        file += QByteArray::number(id) + ';' + (id == 3 ? QByteArray(2'000'000, 'x') : QByteArray("kurz")) + "\r\n";
+    QVERIFY(writeBytes(QDir(m_folder).filePath(QStringLiteral("P.csv")), file));
+
+    const BatchRun run = runBatch({QStringLiteral("import"), QStringLiteral("--dir"), m_folder, QStringLiteral("P"),
+                                   QStringLiteral("--kind"), QStringLiteral("my"), QStringLiteral("--connect"), text});
+    QVERIFY2(run.exitCode == 1, describe(run));
+    QVERIFY2(run.out.startsWith(QStringLiteral("P: 4 Sätze importiert [UE 1] ")), describe(run));
+    const QByteArray log = readBytes(QDir(m_folder).filePath(QStringLiteral("P.Log")));
+    QVERIFY2(log.startsWith("RecordNr: 1 - Error: Zeile 4: Der Satz ist mit 2000001 Bytes gr"), log.left(200).constData());
+    QVERIFY2(log.contains("(max_allowed_packet = 1048576 Bytes)"), log.left(200).constData());
+    QCOMPARE(scalar(text, QStringLiteral("select count(*) from P where ID <> 3")), 4);
+    QCOMPARE(scalar(text, QStringLiteral("select count(*) from P where ID = 3")), 0);
 }
 
 QTEST_GUILESS_MAIN(TestBatchServerFaults)
