@@ -226,6 +226,10 @@ const QList<BatchOptionHelp> &BatchConnectionHelp()
                         "\u201EServer;Datenbank;Benutzer;Passwort\u201C")},
         {QStringLiteral("--profile INIDATEI [--name NAME]"),
          QStringLiteral("ein Profil aus dem Abschnitt [Datenbanken] der Profildatei; ohne --name das einzige")},
+        {QStringLiteral("--password-stdin"),
+         QStringLiteral("zu --connect mit leerem Passwortfeld: das Passwort ist die erste Zeile der Standardeingabe; "
+                        "ohne die Option gilt die Umgebungsvariable QUENDRA_PASSWORD, wenn sie gesetzt ist. Ein "
+                        "Passwort im Verbindungstext selbst ist in der Prozessliste sichtbar (Warnung)")},
         {QStringLiteral("--connect-timeout SEKUNDEN"),
          QStringLiteral("zu beiden Formen: so lange wartet das \u00D6ffnen h\u00F6chstens auf den Server; ohne die "
                         "Option gilt ConnectTimeout im Abschnitt [Verbindung] der Programm-Inidatei, sonst 15")},
