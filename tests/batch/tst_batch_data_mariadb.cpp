@@ -2,6 +2,7 @@
 #include "support/MariaDbTestServer.h"
 #include "db/SqlConnection.h"
 #include "profiles/ConnectionProfile.h"
+#include "profiles/ProfileKey.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -37,6 +38,7 @@ private slots:
     void passwordFromStandardInput_data();
     void passwordFromStandardInput();
     void unclosedQuoteShowsNoPassword();
+    void profileKeyEndingInMyOpensMariaDb();
 
 private:
     QString connectText(const QString &database, const QString &password) const;
@@ -298,6 +300,21 @@ void TestBatchDataMariaDb::unclosedQuoteShowsNoPassword()
     QVERIFY2(run.err.contains(QStringLiteral("Im Verbindungstext wird ein Anführungszeichen nicht geschlossen.")),
              describe(run));
     QVERIFY2(!run.err.contains(secret), describe(run));
+}
+
+void TestBatchDataMariaDb::profileKeyEndingInMyOpensMariaDb()
+{
+    // The password stands scrambled in the file, as the profile editor writes it.
+    const QString path = m_dir.filePath(QStringLiteral("profile.ini"));
+    QVERIFY(writeBytes(path, "[Datenbanken]\r\nZentrale=/gibt/es/nicht.fdb\r\nKunde.my="
+                                 + connectText(m_database, EncodeProfilePassword(qEnvironmentVariable(
+                                                               "QUENDRA_TEST_MYSQL_PASSWORD")))
+                                       .toUtf8()
+                                 + "\r\n"));
+    const BatchRun run = runBatch({QStringLiteral("count"), QStringLiteral("Lager"), QStringLiteral("--profile"), path,
+                                   QStringLiteral("--name"), QStringLiteral("Kunde")});
+    QVERIFY2(run.exitCode == 0, describe(run));
+    QCOMPARE(run.out, QStringLiteral("Lager;3\n"));
 }
 
 QTEST_GUILESS_MAIN(TestBatchDataMariaDb)
