@@ -56,9 +56,10 @@ void openDirect(DatabaseOpener &opener, const BatchConnectionOptions &options)
         throw QuendraError(QCoreApplication::translate("BatchConnection", "Der Verbindungstext ist leer."));
 }
 
-void openProfile(DatabaseOpener &opener, const BatchConnectionOptions &options)
+void openProfile(DatabaseOpener &opener, const BatchConnectionOptions &options,
+                 const std::function<bool()> &stopRequested)
 {
-    const BatchProfile chosen = ChooseBatchProfile(options.profileFile, options.profileName);
+    const BatchProfile chosen = ChooseBatchProfile(options.profileFile, options.profileName, stopRequested);
     const std::optional<PreparedConnection> prepared = opener.prepareProfile(chosen.profiles, chosen.row);
     if (!prepared) {
         throw QuendraError(QCoreApplication::translate("BatchConnection", "Das Profil %1 hat keinen Verbindungstext.")
@@ -182,7 +183,8 @@ QString SupplyPassword(BatchConnectionOptions &options, QTextStream &input)
     return QString();
 }
 
-void OpenBatchConnection(SqlConnection &connection, const BatchConnectionOptions &options)
+void OpenBatchConnection(SqlConnection &connection, const BatchConnectionOptions &options,
+                         const std::function<bool()> &stopRequested)
 {
     connection.settings().connectTimeoutSeconds =
         options.connectTimeoutSeconds > 0 ? options.connectTimeoutSeconds : programIniTimeout();
@@ -190,7 +192,7 @@ void OpenBatchConnection(SqlConnection &connection, const BatchConnectionOptions
     if (options.profileFile.isEmpty())
         openDirect(opener, options);
     else
-        openProfile(opener, options);
+        openProfile(opener, options, stopRequested);
     SetupSession(connection);
 }
 
@@ -231,7 +233,8 @@ int RunOnConnection(const QStringList &args, BatchIo &io, const QString &usage, 
             BatchInterrupt &interrupt;
             ~WatchScope() { interrupt.watch(nullptr); }
         } watchScope{interrupt};
-        OpenBatchConnection(connection, connectionOptions);
+        // Ctrl+C while a large profile file is read stops the reading.
+        OpenBatchConnection(connection, connectionOptions, [&interrupt] { return interrupt.interrupted(); });
         interrupt.watch(&connection);
         {
             // A server that dies or freezes under the command has its

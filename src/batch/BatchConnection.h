@@ -56,8 +56,10 @@ QString ConnectionOptionsFrom(const BatchArguments &arguments, BatchConnectionOp
 
 // Prepares the connection from the options, opens it and prepares its
 // session. A scrambled password field ("#" and digits) of a profile file is
-// decoded first. Throws BatchUsageError or QuendraError.
-void OpenBatchConnection(SqlConnection &connection, const BatchConnectionOptions &options);
+// decoded first. Throws BatchUsageError or QuendraError, also when
+// `stopRequested` said true while a profile file was read.
+void OpenBatchConnection(SqlConnection &connection, const BatchConnectionOptions &options,
+                         const std::function<bool()> &stopRequested = {});
 
 // Parses the command's arguments (its own flags and value options plus the
 // connection options), opens the connection and runs `body` on it. Prints
