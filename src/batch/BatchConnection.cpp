@@ -3,9 +3,11 @@
 #include "batch/BatchInterrupt.h"
 #include "batch/BatchProfile.h"
 #include "console/ExecutionCancelled.h"
+#include "common/ConnectionTextFields.h"
 #include "common/IniFile.h"
 #include "common/ProgramIni.h"
 #include "db/ConnectTimeout.h"
+#include "db/ConnectionWatchdog.h"
 #include "db/ConnectionSetup.h"
 #include "db/KindSuffix.h"
 #include "db/SqlConnection.h"
@@ -22,6 +24,7 @@ const QString ConnectOption = QStringLiteral("--connect");
 const QString ProfileOption = QStringLiteral("--profile");
 const QString NameOption = QStringLiteral("--name");
 const QString TimeoutOption = QStringLiteral("--connect-timeout");
+const QString PasswordStdinFlag = QStringLiteral("--password-stdin");
 
 // The connect timeout of the program ini of a quendra installed beside this tool.
 int programIniTimeout()
@@ -53,9 +56,10 @@ void openDirect(DatabaseOpener &opener, const BatchConnectionOptions &options)
         throw QuendraError(QCoreApplication::translate("BatchConnection", "Der Verbindungstext ist leer."));
 }
 
-void openProfile(DatabaseOpener &opener, const BatchConnectionOptions &options)
+void openProfile(DatabaseOpener &opener, const BatchConnectionOptions &options,
+                 const std::function<bool()> &stopRequested)
 {
-    const BatchProfile chosen = ChooseBatchProfile(options.profileFile, options.profileName);
+    const BatchProfile chosen = ChooseBatchProfile(options.profileFile, options.profileName, stopRequested);
     const std::optional<PreparedConnection> prepared = opener.prepareProfile(chosen.profiles, chosen.row);
     if (!prepared) {
         throw QuendraError(QCoreApplication::translate("BatchConnection", "Das Profil %1 hat keinen Verbindungstext.")
@@ -94,6 +98,9 @@ QString ConnectionUsageText()
         "        ib, ora: Datenbank;Benutzer;Passwort   ms, my: Server;Datenbank;Benutzer;Passwort\n"
         "  --profile INIDATEI [--name NAME]\n"
         "        ein Profil aus dem Abschnitt [Datenbanken] der Datei; ohne --name das einzige\n"
+        "  --password-stdin\n"
+        "        zu --connect mit leerem Passwortfeld: das Passwort ist die erste Zeile der Standardeingabe\n"
+        "        (ohne die Option gilt die Umgebungsvariable QUENDRA_PASSWORD, wenn sie gesetzt ist)\n"
         "  --connect-timeout SEKUNDEN\n"
         "        so lange höchstens auf den Datenbankserver warten (sonst die Einstellung\n"
         "        [Verbindung] ConnectTimeout der Programm-Inidatei, vorgegeben 15)\n");
@@ -109,6 +116,9 @@ QString ConnectionOptionsFrom(const BatchArguments &arguments, BatchConnectionOp
     }
     const bool direct = arguments.hasValue(KindOption) || arguments.hasValue(ConnectOption);
     const bool profile = arguments.hasValue(ProfileOption) || arguments.hasValue(NameOption);
+    options.passwordFromStdin = arguments.has(PasswordStdinFlag);
+    if (options.passwordFromStdin && !direct)
+        return QCoreApplication::translate("BatchConnection", "--password-stdin gilt nur mit --connect.");
     if (direct && profile)
         return QCoreApplication::translate("BatchConnection",
                                            "--kind/--connect und --profile/--name schließen sich aus.");
@@ -139,7 +149,42 @@ QString ConnectionOptionsFrom(const BatchArguments &arguments, BatchConnectionOp
     return QString();
 }
 
-void OpenBatchConnection(SqlConnection &connection, const BatchConnectionOptions &options)
+QString SupplyPassword(BatchConnectionOptions &options, QTextStream &input)
+{
+    // A quote left open is refused by the opener, without the text.
+    if (options.connectText.isEmpty() || ConnectionTextFields::unclosedQuote(options.connectText) >= 0)
+        return QString();
+    const KindSuffix kind = KindSuffix::fromSuffixOrInterbase(options.suffix);
+    QStringList values = ConnectionTextFields::cutValues(options.connectText, kind.fieldCount());
+    if (!values.at(kind.passwordField()).isEmpty()) {
+        return QCoreApplication::translate("BatchConnection",
+                                           "Warnung: Das Passwort steht in --connect; andere Benutzer dieses Rechners "
+                                           "können es in der Prozessliste sehen. Besser das Passwortfeld leer lassen "
+                                           "und %1 oder --password-stdin verwenden.")
+            .arg(QLatin1String(PasswordVariable));
+    }
+    QString password;
+    if (options.passwordFromStdin) {
+        password = input.readLine();
+        if (password.isNull())
+            throw BatchUsageError(QCoreApplication::translate("BatchConnection",
+                                                              "--password-stdin: Die Standardeingabe enthält keine "
+                                                              "Zeile mit dem Passwort."));
+    } else {
+        password = qEnvironmentVariable(PasswordVariable);
+    }
+    if (password.isEmpty())
+        return QString();
+    values[kind.passwordField()] = password;
+    QStringList fields;
+    for (const QString &value : std::as_const(values))
+        fields.append(ConnectionTextFields::quoteField(value));
+    options.connectText = fields.join(u';');
+    return QString();
+}
+
+void OpenBatchConnection(SqlConnection &connection, const BatchConnectionOptions &options,
+                         const std::function<bool()> &stopRequested)
 {
     connection.settings().connectTimeoutSeconds =
         options.connectTimeoutSeconds > 0 ? options.connectTimeoutSeconds : programIniTimeout();
@@ -147,7 +192,7 @@ void OpenBatchConnection(SqlConnection &connection, const BatchConnectionOptions
     if (options.profileFile.isEmpty())
         openDirect(opener, options);
     else
-        openProfile(opener, options);
+        openProfile(opener, options, stopRequested);
     SetupSession(connection);
 }
 
@@ -158,7 +203,8 @@ int RunOnConnection(const QStringList &args, BatchIo &io, const QString &usage, 
 {
     const QString fullUsage = usage + ConnectionUsageText();
     BatchArguments arguments;
-    QString problem = ParseBatchArguments(args, flagNames, valueOptionNames + ConnectionOptionNames(), arguments);
+    QString problem = ParseBatchArguments(args, flagNames + QStringList{PasswordStdinFlag},
+                                          valueOptionNames + ConnectionOptionNames(), arguments);
     BatchConnectionOptions connectionOptions;
     if (problem.isEmpty())
         problem = ConnectionOptionsFrom(arguments, connectionOptions);
@@ -179,15 +225,23 @@ int RunOnConnection(const QStringList &args, BatchIo &io, const QString &usage, 
     };
     int rc = beFailed;
     try {
+        if (const QString warning = SupplyPassword(connectionOptions, io.in); !warning.isEmpty())
+            PrintError(io, warning);
         SqlConnection connection;
         // The watcher lets go of the connection before it is closed.
         struct WatchScope {
             BatchInterrupt &interrupt;
             ~WatchScope() { interrupt.watch(nullptr); }
         } watchScope{interrupt};
-        OpenBatchConnection(connection, connectionOptions);
+        // Ctrl+C while a large profile file is read stops the reading.
+        OpenBatchConnection(connection, connectionOptions, [&interrupt] { return interrupt.interrupted(); });
         interrupt.watch(&connection);
-        rc = body(connection, arguments);
+        {
+            // A server that dies or freezes under the command has its
+            // connection cut within twice the connect timeout.
+            const ConnectionWatchdog watchdog(connection, connection.settings().connectTimeoutSeconds);
+            rc = body(connection, arguments);
+        }
         interrupt.watch(nullptr);
         connection.close();
     } catch (const BatchUsageError &error) {

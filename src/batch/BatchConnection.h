@@ -28,7 +28,21 @@ struct BatchConnectionOptions {
     QString profileName;
     // --connect-timeout SEKUNDEN, else the program ini's setting.
     int connectTimeoutSeconds = 0;
+    // --password-stdin: the password of a --connect text whose password
+    // field is empty is the first line of standard input.
+    bool passwordFromStdin = false;
 };
+
+// The environment variable that gives the password of a --connect text
+// whose password field is empty.
+inline constexpr const char *PasswordVariable = "QUENDRA_PASSWORD";
+
+// Puts the password into a --connect text whose password field is empty:
+// the first line of `input` with --password-stdin, else the value of
+// QUENDRA_PASSWORD when it is set. Returns the German warning to print when
+// the text itself holds a password (others can read the process list), or
+// an empty text. Throws BatchUsageError when --password-stdin finds no line.
+QString SupplyPassword(BatchConnectionOptions &options, QTextStream &input);
 
 // The value options that every data command accepts.
 QStringList ConnectionOptionNames();
@@ -42,8 +56,10 @@ QString ConnectionOptionsFrom(const BatchArguments &arguments, BatchConnectionOp
 
 // Prepares the connection from the options, opens it and prepares its
 // session. A scrambled password field ("#" and digits) of a profile file is
-// decoded first. Throws BatchUsageError or QuendraError.
-void OpenBatchConnection(SqlConnection &connection, const BatchConnectionOptions &options);
+// decoded first. Throws BatchUsageError or QuendraError, also when
+// `stopRequested` said true while a profile file was read.
+void OpenBatchConnection(SqlConnection &connection, const BatchConnectionOptions &options,
+                         const std::function<bool()> &stopRequested = {});
 
 // Parses the command's arguments (its own flags and value options plus the
 // connection options), opens the connection and runs `body` on it. Prints

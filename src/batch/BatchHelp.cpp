@@ -70,12 +70,16 @@ QList<BatchCommandHelp> makeCommands()
         {QStringLiteral("empty"), QStringLiteral("[--yes] TABELLE... VERBINDUNG"), QStringLiteral("Tabellen leeren"),
          QStringLiteral("Löscht alle Datensätze der Tabellen, wie \u201ETabellen Leeren\u201C der Tabellenübersicht, "
                         "und gibt je Tabelle, die danach noch Datensätze hat, \u201ENAME -> ANZAHL\u201C aus; dann "
-                        "ist der Exit-Status 1. Vorher fragt der Befehl, ob er die Tabellen leeren soll (j/n)."),
+                        "ist der Exit-Status 1. Vorher fragt der Befehl, ob er die Tabellen leeren soll (j/n); "
+                        "bleibt die Frage ohne Antwort (Standardeingabe leer), leert er nichts und endet mit 1."),
          {{QStringLiteral("--yes"), QStringLiteral("ohne Rückfrage leeren")}},
          true},
         {QStringLiteral("export"), QStringLiteral("--dir VERZEICHNIS [--header] TABELLE... VERBINDUNG"),
          QStringLiteral("Tabellen als CSV exportieren"),
-         QStringLiteral("Exportiert jede Tabelle nach VERZEICHNIS/TABELLE.csv (Name in Großbuchstaben)."),
+         QStringLiteral("Exportiert jede Tabelle nach VERZEICHNIS/TABELLE.csv (Name in Großbuchstaben). Geschrieben "
+                        "wird nur über gewöhnliche Dateien: ein Gerät, eine Pipe oder ein Ordner an ihrer Stelle "
+                        "bleibt, wie er ist, und gibt einen Fehler; ein symbolischer Verweis wird verfolgt, sein "
+                        "Ziel ersetzt."),
          {{QStringLiteral("--dir VERZEICHNIS"), QStringLiteral("das vorhandene Zielverzeichnis")},
           {QStringLiteral("--header"), QStringLiteral("erste Zeile mit den Feldnamen")}},
          true},
@@ -244,6 +248,10 @@ const QList<BatchOptionHelp> &BatchConnectionHelp()
                         "\u201EServer;Datenbank;Benutzer;Passwort\u201C")},
         {QStringLiteral("--profile INIDATEI [--name NAME]"),
          QStringLiteral("ein Profil aus dem Abschnitt [Datenbanken] der Profildatei; ohne --name das einzige")},
+        {QStringLiteral("--password-stdin"),
+         QStringLiteral("zu --connect mit leerem Passwortfeld: das Passwort ist die erste Zeile der Standardeingabe; "
+                        "ohne die Option gilt die Umgebungsvariable QUENDRA_PASSWORD, wenn sie gesetzt ist. Ein "
+                        "Passwort im Verbindungstext selbst ist in der Prozessliste sichtbar (Warnung)")},
         {QStringLiteral("--connect-timeout SEKUNDEN"),
          QStringLiteral("zu beiden Formen: so lange wartet das \u00D6ffnen h\u00F6chstens auf den Server; ohne die "
                         "Option gilt ConnectTimeout im Abschnitt [Verbindung] der Programm-Inidatei, sonst 15")},

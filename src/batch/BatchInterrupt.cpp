@@ -3,6 +3,7 @@
 #include "db/DriverCancel.h"
 #include "db/SqlConnection.h"
 
+#include <chrono>
 #include <ctime>
 #include <pthread.h>
 
@@ -22,6 +23,12 @@ sigset_t stopSignals()
 // one statement after the other).
 constexpr long PollNanoseconds = 100'000'000;
 constexpr int PollsBetweenStops = 3;
+// How long after the signal the command may take to end before its
+// connection is cut; it then ends within a few tenths of a second more.
+constexpr auto GraceAfterSignal = std::chrono::milliseconds(1500);
+// A stop's second login waits up to a second for a server that no longer
+// answers; none is started that could still wait when the cut is due.
+constexpr auto StopLoginWait = std::chrono::milliseconds(1000);
 
 } // namespace
 
@@ -54,24 +61,52 @@ void BatchInterrupt::watch(SqlConnection *connection)
     m_connection = connection;
 }
 
+bool BatchInterrupt::stopNoticed() const
+{
+    if (!interrupted())
+        return false;
+    if (m_cancelling.exchange(false)) {
+        // Waits for a stop the watcher is sending right now.
+        std::lock_guard lock(m_connectionMutex);
+    }
+    return true;
+}
+
 void BatchInterrupt::watchSignals()
 {
     const sigset_t set = stopSignals();
     const timespec poll{0, PollNanoseconds};
     int polls = 0;
+    std::chrono::steady_clock::time_point signalled;
+    bool cutDue = false;
+    bool cut = false;
     while (!m_stop) {
         if (m_signal == 0) {
             const int received = sigtimedwait(&set, nullptr, &poll);
             if (received <= 0 || m_stop)
                 continue;
             m_signal = received;
+            signalled = std::chrono::steady_clock::now();
         } else {
             nanosleep(&poll, nullptr);
+            if (!cutDue && std::chrono::steady_clock::now() - signalled >= GraceAfterSignal) {
+                cutDue = true;
+                std::lock_guard lock(m_connectionMutex);
+                // A backend that cannot cut its connection (the embedded
+                // engine, which never freezes apart from the process) goes
+                // on getting its statements stopped.
+                cut = m_connection && AbortConnection(*m_connection);
+                continue;
+            }
             if (++polls % PollsBetweenStops != 0)
                 continue;
         }
+        const bool cutSoon = !cutDue && polls > 0
+            && std::chrono::steady_clock::now() - signalled > GraceAfterSignal - StopLoginWait;
+        if (cut || cutSoon)
+            continue;
         std::lock_guard lock(m_connectionMutex);
-        if (m_connection)
+        if (m_connection && m_cancelling)
             CancelRunningStatement(*m_connection);
     }
 }

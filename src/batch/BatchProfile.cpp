@@ -42,7 +42,8 @@ std::vector<ProfileChoiceList::Row> rowsNamed(const ProfileChoiceList &profiles,
 
 } // namespace
 
-BatchProfile ChooseBatchProfile(const QString &fileName, const QString &name)
+BatchProfile ChooseBatchProfile(const QString &fileName, const QString &name,
+                                const std::function<bool()> &stopRequested)
 {
     const QFileInfo info(fileName);
     if (!info.exists())
@@ -51,7 +52,7 @@ BatchProfile ChooseBatchProfile(const QString &fileName, const QString &name)
         throw QuendraError(QCoreApplication::translate("BatchProfile", "%1 ist ein Verzeichnis, keine Profildatei.").arg(fileName));
 
     BatchProfile chosen;
-    chosen.profiles.load(fileName, ProfileChoiceList::MissingSection::Leave);
+    chosen.profiles.load(fileName, ProfileChoiceList::MissingSection::Leave, stopRequested);
     const std::vector<ProfileChoiceList::Row> &rows = chosen.profiles.rows();
     if (rows.empty())
         throw QuendraError(ProfileChoiceList::noProfilesText());

@@ -3,6 +3,7 @@
 #include "profiles/ProfileChoiceList.h"
 
 #include <QString>
+#include <functional>
 
 // The profile that --profile and --name pick, read by the database
 // chooser's own reader, so that a profile file means the same here as in
@@ -17,5 +18,7 @@ struct BatchProfile {
 // the only row when `name` is empty. The file is never written. Throws
 // BatchUsageError when the choice is ambiguous or the name unknown (the
 // message lists the profiles), QuendraError when the file is missing or
-// cannot be read, holds no profile or a scrambled password is malformed.
-BatchProfile ChooseBatchProfile(const QString &fileName, const QString &name);
+// cannot be read, holds no profile or a scrambled password is malformed,
+// and when `stopRequested` said true while the file was read.
+BatchProfile ChooseBatchProfile(const QString &fileName, const QString &name,
+                                const std::function<bool()> &stopRequested = {});

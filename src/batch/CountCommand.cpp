@@ -1,6 +1,7 @@
 #include "batch/BatchCommands.h"
 #include "batch/BatchConnection.h"
 #include "batch/BatchTables.h"
+#include "console/IdentifierQuoting.h"
 #include "db/Catalogue.h"
 #include "exchange/CustomDataAccess.h"
 
@@ -9,7 +10,9 @@
 // quendra-batch count [TABLE...] CONNECTION
 //
 // Prints "NAME;COUNT" for each named table, or for every table of the
-// database when none is named. An error of one table is reported with its
+// database when none is named. A table is counted under its catalogue
+// spelling, quoted for the kind where needed, so that a name such as
+// "TD where ID=1" counts that table whole. An error of one table is reported with its
 // name and the others are still counted; any error makes the exit status 1.
 
 int RunCountCommand(const QStringList &args, BatchIo &io)
@@ -31,17 +34,20 @@ int RunCountCommand(const QStringList &args, BatchIo &io)
                                if (tables.isEmpty())
                                    ListTableNames(&connection, tables, false);
                                const BatchTables known(connection);
+                               const IdentifierQuoting quoting = IdentifierQuoting::forConnection(connection);
                                TCustomDataAccess access(&connection);
                                int rc = beOk;
                                for (const QString &table : tables) {
                                    try {
-                                       if (!known.contains(table)) {
+                                       const std::optional<ListedTable> listed = known.resolve(table);
+                                       if (!listed) {
                                            io.out.flush();
-                                           PrintError(io, BatchTables::unknownTableText(table));
+                                           PrintError(io, known.contains(table) ? BatchTables::ambiguousTableText(table)
+                                                                                : BatchTables::unknownTableText(table));
                                            rc = beFailed;
                                            continue;
                                        }
-                                       const qint64 count = access.CountRecords(table);
+                                       const qint64 count = access.CountRecords(quoting.quote(listed->catalogueName));
                                        io.out << table << ';' << count << '\n';
                                    } catch (const QuendraError &error) {
                                        io.out.flush();

@@ -13,7 +13,8 @@
 // Deletes every record of the named tables as "Tabellen &Leeren" does, after
 // the same question (answered "j" or "ja" on the terminal, or --yes), and
 // prints "NAME -> n" for each table that still holds records afterwards;
-// then the exit status is 1. Every name is checked before anything is
+// then the exit status is 1. No answer at all (standard input at its end)
+// deletes nothing and ends with 1 as well. Every name is checked before anything is
 // deleted.
 
 namespace {
@@ -41,6 +42,7 @@ public:
         if (answer.isNull()) {
             // No answer at all: end the question line before going on.
             m_io.out << '\n';
+            m_unanswered = true;
             return false;
         }
         const QString word = answer.trimmed().toLower();
@@ -58,9 +60,13 @@ public:
         PrintError(m_io, text);
     }
 
+    // Whether standard input ended before the question was answered.
+    bool unanswered() const { return m_unanswered; }
+
 private:
     BatchIo &m_io;
     bool m_confirmed;
+    bool m_unanswered = false;
 };
 
 } // namespace
@@ -90,7 +96,12 @@ int RunEmptyCommand(const QStringList &args, BatchIo &io)
             const TableOverview::EmptyOutcome outcome = overview.EmptyTables(work);
             if (!outcome.confirmed) {
                 io.out << tr("Abgebrochen.") << '\n';
-                return int(beOk);
+                if (!frontend.unanswered())
+                    return int(beOk);
+                // A script that forgot --yes must not take this for success.
+                io.out.flush();
+                PrintError(io, tr("Die Frage blieb ohne Antwort (Standardeingabe leer); es wurde nichts geleert."));
+                return int(beFailed);
             }
             for (const QString &line : outcome.remaining)
                 io.out << line << '\n';

@@ -34,8 +34,9 @@ int RunExportCommand(const QStringList &args, BatchIo &io)
         [&io](SqlConnection &connection, const BatchArguments &arguments) {
             return TransferTablesOfFolder(
                 connection, arguments, io, DirOption,
-                [&io, &arguments](TCustomDataAccess &access, const QString &folder, const QString &name) {
-                    if (access.ExportTableToCSV(folder, name, QString(), arguments.has(HeaderFlag)))
+                [&io, &arguments](TCustomDataAccess &access, const QString &folder, const QString &name,
+                                  const QString &sqlTable) {
+                    if (access.ExportTableToCSV(folder, name, sqlTable, QString(), arguments.has(HeaderFlag)))
                         return true;
                     PrintError(io, QCoreApplication::translate("ExportCommand", "Die Datei %1.csv konnte nicht exportiert werden.").arg(name));
                     return false;

@@ -3,8 +3,8 @@
 #include "batch/InterruptibleWork.h"
 #include "db/ConnectionSetup.h"
 #include "tables/GeneratorList.h"
-#include "models/DisplayLocale.h"
-#include "models/EnhEditRules.h"
+
+#include <QRegularExpression>
 
 // quendra-batch generators VERBINDUNG
 // quendra-batch generators --set WERT NAME... VERBINDUNG
@@ -13,7 +13,9 @@
 // "NAME;WERT" line per generator. With --set: sets the named generators to
 // the value as the tab's "&Setzen" does and prints the tab's message (on
 // standard error, exit 1, when a generator could not be set). The value is
-// read by the rules of the tab's whole-number box. Ctrl+C or SIGTERM ends
+// a whole number in digits alone: the tab's box reads "1.5" as 15 and
+// "1.000" as 1000 (thousands separators), which on a command line would set
+// a value the user did not mean. Ctrl+C or SIGTERM ends
 // the command after the current generator: it names the generators that
 // were set, on standard error, and exits with 130 or 143.
 
@@ -21,16 +23,16 @@ namespace {
 
 const QString kSetOption = QStringLiteral("--set");
 
-// The value as the generator tab's box reads it; nothing when its check fails.
-std::optional<int> boxValue(const QString &text)
+// The value of --set: an optional sign and decimal digits, within 32 bits;
+// nothing for any other text.
+std::optional<int> wholeNumber(const QString &text)
 {
-    tEnhEditPropertiers box;
-    box.CheckMode = cInteger;
-    const QLocale locale = DisplayLocale();
-    const CheckOutcome outcome = CheckText(box, text, locale);
-    if (text.isEmpty() || !outcome.passed)
+    static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
+    if (!digits.match(text).hasMatch())
         return std::nullopt;
-    return AsInteger(box, text, locale);
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    return ok ? std::optional<int>(value) : std::nullopt;
 }
 
 // The tab's message for a terminal: its line breaks are single CRs.
@@ -57,7 +59,7 @@ int RunGeneratorsCommand(const QStringList &args, BatchIo &io)
                 return QStringLiteral("Generatornamen gibt es nur mit --set.");
             return QString();
         }
-        if (!boxValue(arguments.value(kSetOption)))
+        if (!wholeNumber(arguments.value(kSetOption)))
             return QStringLiteral("Der Wert bei --set ist keine ganze Zahl im Bereich von -2147483648 bis 2147483647: %1")
                 .arg(arguments.value(kSetOption));
         if (arguments.positional.isEmpty())
@@ -91,7 +93,7 @@ int RunGeneratorsCommand(const QStringList &args, BatchIo &io)
                                        return int(beFailed);
                                    }
                                }
-                               const int value = *boxValue(arguments.value(kSetOption));
+                               const int value = *wholeNumber(arguments.value(kSetOption));
                                const auto result = list.SetGenerators(value, -1, work);
                                if (result->ok && !result->stopped) {
                                    io.out << terminalText(result->message) << '\n';

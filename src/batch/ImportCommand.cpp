@@ -33,7 +33,8 @@ qint32 refusedRecords(const TImportResult &result)
 }
 
 // The outcome of one table; true when it went through without a fault.
-bool importTable(TCustomDataAccess &access, const QString &folderWithSeparator, const QString &name, BatchIo &io)
+bool importTable(TCustomDataAccess &access, const QString &folderWithSeparator, const QString &name,
+                 const QString &sqlTable, BatchIo &io)
 {
     const QString path = folderWithSeparator + name + QStringLiteral(".csv");
     if (!QFileInfo::exists(path)) {
@@ -45,7 +46,7 @@ bool importTable(TCustomDataAccess &access, const QString &folderWithSeparator, 
     timer.start();
     TImportResult result;
     try {
-        access.ImportTableFromCSV(folderWithSeparator, name, true, result);
+        access.ImportTableFromCSV(folderWithSeparator, name, sqlTable, true, result);
     } catch (const QuendraError &) {
         // Records inserted before the error stay: their count is told first.
         if (result.Imported > 0 || refusedRecords(result) > 0) {
@@ -88,8 +89,8 @@ int RunImportCommand(const QStringList &args, BatchIo &io)
         [&io](SqlConnection &connection, const BatchArguments &arguments) {
             return TransferTablesOfFolder(
                 connection, arguments, io, DirOption,
-                [&io](TCustomDataAccess &access, const QString &folder, const QString &name) {
-                    return importTable(access, folder, name, io);
+                [&io](TCustomDataAccess &access, const QString &folder, const QString &name, const QString &sqlTable) {
+                    return importTable(access, folder, name, sqlTable, io);
                 });
         });
 }

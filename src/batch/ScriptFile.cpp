@@ -1,11 +1,10 @@
 #include "batch/ScriptFile.h"
 
 #include "common/Error.h"
+#include "common/InputTextFile.h"
 #include "common/Windows1252.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
 
 namespace {
 
@@ -94,20 +93,8 @@ QString decodeScript(const QByteArray &bytes, const QString &fileName)
 
 QString ReadScriptFile(const QString &fileName)
 {
-    const QFileInfo info(fileName);
-    if (!info.exists())
-        throw QuendraError(tr("Die Datei %1 gibt es nicht.").arg(fileName));
-    if (info.isDir())
-        throw QuendraError(tr("%1 ist ein Verzeichnis, keine Datei.").arg(fileName));
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        throw QuendraError(file.error() == QFileDevice::PermissionsError
-                               ? tr("Die Datei %1 darf nicht gelesen werden (keine Berechtigung).").arg(fileName)
-                               : tr("Die Datei %1 konnte nicht geöffnet werden.").arg(fileName));
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw QuendraError(tr("Die Datei %1 konnte nicht gelesen werden.").arg(fileName));
+    // Regular files only, and not beyond the size a script can have.
+    const QByteArray bytes = ReadInputTextFile(fileName);
     QString script = decodeScript(bytes, fileName);
     // A byte order mark written by an editor is not part of the first statement.
     if (script.startsWith(QChar(0xFEFF)))

@@ -9,8 +9,12 @@ class SqlConnection;
 class TCustomDataAccess;
 struct BatchIo;
 
-// The loop `export` and `import` share: every table argument, upper-cased,
-// against the folder of --dir. A name that is no table of the database, a
+// The loop `export` and `import` share: every table argument against the
+// folder of --dir. The argument names a table of the catalogue (exactly, or
+// the one table that matches without regard to letter case); its file is
+// named as the table overview names it (a to z in capitals, other letters
+// as they are: "straße" -> STRAßE.csv), and its statements get the
+// catalogue spelling, quoted for the kind where needed. A name that is no table of the database, a
 // table whose work fails and a server error are reported behind the table's
 // name and make the exit status 1, and the next table follows; Ctrl+C or
 // SIGTERM ends the current table at its next record and skips the rest.
@@ -19,4 +23,4 @@ struct BatchIo;
 int TransferTablesOfFolder(SqlConnection &connection, const BatchArguments &arguments, BatchIo &io,
                            const QString &dirOption,
                            const std::function<bool(TCustomDataAccess &access, const QString &folderWithSeparator,
-                                                    const QString &name)> &transfer);
+                                                    const QString &fileTable, const QString &sqlTable)> &transfer);

@@ -87,8 +87,20 @@ QString ConnectionTextFields::text() const
     return result;
 }
 
+qsizetype ConnectionTextFields::unclosedQuote(const QString &connectionText)
+{
+    qsizetype opened = -1;
+    for (qsizetype i = 0; i < connectionText.size(); ++i) {
+        if (connectionText.at(i) == u'"')
+            opened = opened < 0 ? i : -1;
+    }
+    return opened;
+}
+
 QString ConnectionTextFields::masked(const QString &connectionText, int index)
 {
+    if (const qsizetype quote = unclosedQuote(connectionText); quote >= 0)
+        return connectionText.left(quote) + mask();
     ConnectionTextFields fields(connectionText);
     if (fields.value(index).isEmpty())
         return connectionText;

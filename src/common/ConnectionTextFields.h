@@ -31,7 +31,12 @@ public:
 
     // The connection text with a non-empty field `passwordIndex` (from 0)
     // replaced by asterisks, for the window caption and the history lists.
+    // A quote that is never closed swallows the fields after it, the
+    // password too: everything from that quote on is masked then.
     static QString masked(const QString &connectionText, int passwordIndex);
+
+    // The position of a double quote that is never closed, or -1.
+    static qsizetype unclosedQuote(const QString &connectionText);
 
     // A value as a field text: in double quotes (quotes doubled) when it
     // holds ";" or a quote, otherwise as it is.

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 
 #include <algorithm>
 
@@ -124,11 +125,16 @@ bool IniFile::load()
     // line; it is written back as it was.
     if (m_bom && !utf8)
         text.remove(0, kUtf8Bom.size());
-    parse(text);
+    if (!parse(text)) {
+        m_sections.clear();
+        m_errorText = QCoreApplication::translate("IniFile", "Das Lesen der Inidatei \u201E%1\u201C wurde abgebrochen.")
+                          .arg(m_fileName);
+        return false;
+    }
     return true;
 }
 
-void IniFile::parse(const QString &text)
+bool IniFile::parse(const QString &text)
 {
     m_sections.clear();
 
@@ -147,7 +153,12 @@ void IniFile::parse(const QString &text)
     if (start < all.size())
         rawLines << all.sliced(start);
 
+    // How many lines are read between two questions to the stop check.
+    constexpr qsizetype LinesPerStopCheck = 4096;
+    qsizetype lineNumber = 0;
     for (const QStringView raw : rawLines) {
+        if (++lineNumber % LinesPerStopCheck == 0 && m_stopRequested && m_stopRequested())
+            return false;
         const QStringView trimmed = trimBlanks(raw);
         if (trimmed.startsWith(u'[')) {
             Section section;
@@ -174,6 +185,7 @@ void IniFile::parse(const QString &text)
         }
         m_sections.back().lines.push_back(std::move(line));
     }
+    return true;
 }
 
 QString IniFile::compose() const
@@ -287,17 +299,22 @@ std::vector<std::pair<QString, QString>> IniFile::entries(const QString &section
 {
     // A key that appears twice is listed once, with the value of its first
     // occurrence, as value() reads it.
+    // The keys met so far are kept case-folded, which is how names are
+    // compared, so that a section of many entries is listed in linear time.
     std::vector<std::pair<QString, QString>> result;
     const Section *s = findSection(section);
     if (!s)
         return result;
+    QSet<QString> seen;
+    seen.reserve(qsizetype(s->lines.size()));
     for (const Line &line : s->lines) {
         if (line.key.isEmpty())
             continue;
-        const bool seen = std::any_of(result.begin(), result.end(),
-                                      [&](const auto &e) { return sameName(e.first, line.key); });
-        if (!seen)
-            result.emplace_back(line.key, line.value);
+        const QString folded = line.key.toCaseFolded();
+        if (seen.contains(folded))
+            continue;
+        seen.insert(folded);
+        result.emplace_back(line.key, line.value);
     }
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 // An ini file with the Windows rules the program relies on: section and key
@@ -18,8 +19,12 @@ public:
     const QString &fileName() const { return m_fileName; }
 
     // Loads the file; a missing file is an empty ini. Returns false (with
-    // errorText()) only when an existing file cannot be read.
+    // errorText()) only when an existing file cannot be read, or when the
+    // stop check said so while a large file was read.
     bool load();
+    // Asked now and then while a file is read: true stops reading it
+    // (Ctrl+C while quendra-batch reads a profile file of millions of lines).
+    void setStopCheck(std::function<bool()> check) { m_stopRequested = std::move(check); }
     // Writes the whole file to a temporary file beside it and renames it into
     // place. Returns false with errorText() on failure; the old file is then untouched.
     bool save();
@@ -73,7 +78,8 @@ private:
     const Section *findSection(const QString &name) const;
     Section *findOrAppendSection(const QString &name);
     const Line *findEntry(const QString &section, const QString &key) const;
-    void parse(const QString &text);
+    // False when the stop check stopped it.
+    bool parse(const QString &text);
     QString compose() const;
 
     QString m_fileName;
@@ -81,4 +87,5 @@ private:
     std::vector<Section> m_sections;
     bool m_utf8 = true;
     bool m_bom = false;
+    std::function<bool()> m_stopRequested;
 };

@@ -1,5 +1,7 @@
 #include "db/DbErrors.h"
 
+#include "db/DbError.h"
+
 namespace {
 
 // Only the letters A to Z are lowered: the servers' texts are compared in
@@ -42,6 +44,24 @@ bool IsForeignKeyError(const QString &errorMessage, DatabaseKind kind)
         return message.contains(QLatin1String("foreign")) && message.contains(QLatin1String("key"));
     case dkOracle:
         return message.contains(QLatin1String("ora-02292"));
+    default:
+        return false;
+    }
+}
+
+bool IsConnectionLostError(const DbError &error)
+{
+    // SQLSTATE class 08 is the connection exception (Firebird, ODBC); the
+    // MySQL client reports its own codes with the general state HY000.
+    if (error.sqlState().startsWith(QLatin1String("08")))
+        return true;
+    switch (error.nativeCode()) {
+    case 1927:   // ER_CONNECTION_KILLED
+    case 2006:   // CR_SERVER_GONE_ERROR
+    case 2013:   // CR_SERVER_LOST (also a read or write that ran out of time)
+    case 2055:   // CR_SERVER_LOST_EXTENDED
+    case 4031:   // ER_CLIENT_INTERACTION_TIMEOUT
+        return true;
     default:
         return false;
     }

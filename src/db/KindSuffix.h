@@ -33,9 +33,6 @@ public:
     int fieldCount() const { return m_hostField ? 4 : 3; }
     // The position (from 0) of the password field, the last one read.
     int passwordField() const { return fieldCount() - 1; }
-    // Whether a profile key's suffix is cut off the profile name: ".my" is
-    // not, so a key ending in ".my" names an Interbase profile.
-    bool endsProfileKeys() const { return m_kind != dkMySQL; }
 
 private:
     KindSuffix(DatabaseKind kind, const char *shortName, bool hostField);

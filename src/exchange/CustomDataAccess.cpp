@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -141,6 +142,63 @@ private:
 };
 
 // Unprepares the import's statement however the import ends.
+// A MySQL server that is not in strict mode cuts a text longer than its
+// column and clamps a number to its column's range, with a warning only.
+// The import's session runs in strict mode, so that such a record is
+// refused; the session's own mode comes back afterwards.
+class StrictSqlModeScope
+{
+public:
+    explicit StrictSqlModeScope(SqlConnection &connection) : m_connection(connection)
+    {
+        SqlQuery query(connection);
+        query.setSql(QStringLiteral("select @@SESSION.sql_mode"));
+        query.open();
+        m_previous = query.eof() ? QString() : query.value(0).toString();
+        query.close();
+        const QString strict = m_previous.isEmpty() ? StrictMode : m_previous + u',' + StrictMode;
+        connection.executeDirect(QStringLiteral("SET SESSION sql_mode = ") + quoted(strict));
+    }
+    ~StrictSqlModeScope()
+    {
+        try {
+            m_connection.executeDirect(QStringLiteral("SET SESSION sql_mode = ") + quoted(m_previous));
+        } catch (const QuendraError &) {
+            // The connection is gone; so is its session.
+        }
+    }
+    StrictSqlModeScope(const StrictSqlModeScope &) = delete;
+    StrictSqlModeScope &operator=(const StrictSqlModeScope &) = delete;
+
+private:
+    // The mode is the server's own list of words; quoted all the same.
+    static QString quoted(QString text)
+    {
+        text.replace(u'\\', QStringLiteral("\\\\")).replace(u'\'', QStringLiteral("''"));
+        return u'\'' + text + u'\'';
+    }
+
+    static inline const QString StrictMode = QStringLiteral("STRICT_ALL_TABLES");
+    SqlConnection &m_connection;
+    QString m_previous;
+};
+
+// The largest packet the MySQL server takes (max_allowed_packet), 0 when
+// unknown. A larger record would make the server close the connection.
+qint64 serverPacketLimit(SqlConnection &connection)
+{
+    try {
+        SqlQuery query(connection);
+        query.setSql(QStringLiteral("select @@max_allowed_packet"));
+        query.open();
+        const qint64 limit = query.eof() ? 0 : query.value(0).toLongLong();
+        query.close();
+        return limit;
+    } catch (const QuendraError &) {
+        return 0;
+    }
+}
+
 class CommandUnpreparer
 {
 public:
@@ -369,8 +427,9 @@ bool TCustomDataAccess::ExportTableToCSV(const QString &folder, const QString &t
             return false;
         // No rows, no file; an older export of the table must not stay in
         // its place, or importing the folder would bring its rows back.
+        // A device node, a pipe or a folder in its place is left alone.
         const QFileInfo older(path);
-        if (older.isDir())
+        if (!MayReplaceWithFile(path))
             return false;
         return !older.exists() || QFile::remove(path);
     }
@@ -443,8 +502,9 @@ void TCustomDataAccess::ImportTableFromCSV(const QString &folder, const QString 
     QFile input(path);
     if (!QFileInfo::exists(path))
         return;
-    // A folder of that name, or a file this user may not read.
-    if (QFileInfo(path).isDir() || !input.open(QIODevice::ReadOnly)) {
+    // A folder of that name, a pipe or a device (opening a pipe would wait
+    // for a writer), or a file this user may not read.
+    if (!QFileInfo(path).isFile() || !input.open(QIODevice::ReadOnly)) {
         result.FileUnreadable = true;
         return;
     }
@@ -513,6 +573,12 @@ void TCustomDataAccess::ImportTableFromCSV(const QString &folder, const QString 
     const QString head = QStringLiteral("insert into ") + sqlTable + QStringLiteral(" (") + names.join(QStringLiteral(", "))
         + QStringLiteral(") values ");
     const QString statement = head + u'(' + markers.join(QStringLiteral(", ")) + u')';
+    std::optional<StrictSqlModeScope> strictMode;
+    qint64 maxPacket = 0;
+    if (IsMySqlConnection(m_connection)) {
+        strictMode.emplace(m_connection);
+        maxPacket = serverPacketLimit(m_connection);
+    }
     Command.setSql(TransformSQL(statement, DetectDatabaseKind(Command.connection()), lobParams));
     CommandUnpreparer unpreparer(Command);
     Command.prepare();
@@ -532,6 +598,7 @@ void TCustomDataAccess::ImportTableFromCSV(const QString &folder, const QString 
     import.setMultiRowInsert(std::move(multiRow));
     if (m_importGroupSize > 0)
         import.setCommitGroupSize(m_importGroupSize);
+    import.setMaxRecordBytes(maxPacket);
     import.run(reader, result);
 }
 

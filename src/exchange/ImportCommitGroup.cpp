@@ -2,6 +2,7 @@
 
 #include "common/Error.h"
 #include "db/DbError.h"
+#include "db/DbErrors.h"
 #include "db/SqlQuery.h"
 #include "db/TransactionDesc.h"
 #include "exchange/MultiRowInsert.h"
@@ -62,6 +63,8 @@ void ImportCommitGroup::runRecord(ImportRecord &record)
         m_command.execSql();
         record.inserted = true;
     } catch (const DbError &error) {
+        if (IsConnectionLostError(error))
+            throw;   // ends the group: see lose()
         record.databaseError = true;
         record.message = error.message();
         m_rolledBack = m_open && RolledBackWholeTransaction(error, m_mySql);
@@ -71,6 +74,33 @@ void ImportCommitGroup::runRecord(ImportRecord &record)
 }
 
 bool ImportCommitGroup::execute(std::vector<QString> lineValues, int line, const std::function<bool()> &stopped)
+{
+    try {
+        // A record or group a stop cut off ends the import as well.
+        return executeRecord(std::move(lineValues), line, stopped) && m_stoppedLine == 0;
+    } catch (const ImportConnectionLost &) {
+        throw;
+    } catch (const DbError &error) {
+        if (!IsConnectionLostError(error))
+            throw;
+        lose(error, false, line);
+    }
+}
+
+void ImportCommitGroup::lose(const DbError &error, bool commitReplyLost, int fallbackLine)
+{
+    const int line = m_records.empty() ? fallbackLine : m_records.front().line;
+    const int uncertain = commitReplyLost ? int(m_records.size()) : 0;
+    const int lastUncertainLine = commitReplyLost && !m_records.empty() ? m_records.back().line : 0;
+    // The transaction went with the connection: nothing more is sent, and
+    // the records that waited for their commit are not counted.
+    m_records.clear();
+    m_executed = 0;
+    m_open = false;
+    throw ImportConnectionLost(error, line, uncertain, lastUncertainLine);
+}
+
+bool ImportCommitGroup::executeRecord(std::vector<QString> lineValues, int line, const std::function<bool()> &stopped)
 {
     startGroup();
     ImportRecord record;
@@ -118,12 +148,14 @@ bool ImportCommitGroup::flush(const std::function<bool()> &stopped)
             m_records[i].inserted = true;
         return true;
     } catch (const QuendraError &error) {
+        const auto *dbError = dynamic_cast<const DbError *>(&error);
+        if (dbError && IsConnectionLostError(*dbError))
+            throw;
         if (stopped && stopped()) {
             // The stop cancelled the statement: its records are dropped.
             dropFrom(first);
             return false;
         }
-        const auto *dbError = dynamic_cast<const DbError *>(&error);
         if (dbError && RolledBackWholeTransaction(*dbError, m_mySql)) {
             runAgain();
             return true;
@@ -170,24 +202,39 @@ void ImportCommitGroup::runAgain()
 {
     // The server rolled the whole group back: nothing of it stands. Run it
     // again from its first record, in a new transaction.
-    for (int attempt = 1; attempt < Attempts; ++attempt) {
+    int attempt = 1;
+    while (attempt < Attempts) {
         rollbackQuietly();
         if (!startGroup())
             break;
-        bool lost = false;
-        for (ImportRecord &record : m_records) {
-            m_command.params() = record.params;
-            runRecord(record);
-            if (m_rolledBack) {
-                lost = true;
-                break;
-            }
-        }
-        if (!lost)
+        const std::size_t before = m_records.size();
+        if (runGroupOnce())
             return;
+        // A stop cut the group: what is left runs once more, as the cut
+        // record may have left its row behind.
+        if (m_records.size() == before)
+            ++attempt;
     }
     // Still lost: each record by itself, committing alone.
     runEachByItself();
+}
+
+bool ImportCommitGroup::runGroupOnce()
+{
+    for (std::size_t i = 0; i < m_records.size(); ++i) {
+        ImportRecord &record = m_records[i];
+        m_command.params() = record.params;
+        runRecord(record);
+        if (!record.inserted && stopPending()) {
+            m_stoppedLine = record.line;
+            m_records.erase(m_records.begin() + std::ptrdiff_t(i), m_records.end());
+            m_executed = m_records.size();
+            return false;
+        }
+        if (m_rolledBack)
+            return false;
+    }
+    return true;
 }
 
 void ImportCommitGroup::rollbackQuietly()
@@ -206,14 +253,35 @@ void ImportCommitGroup::rollbackQuietly()
 void ImportCommitGroup::runEachByItself()
 {
     rollbackQuietly();
-    for (ImportRecord &record : m_records) {
+    for (std::size_t i = 0; i < m_records.size(); ++i) {
+        ImportRecord &record = m_records[i];
         m_command.params() = record.params;
         runRecord(record);
+        if (!record.inserted && stopPending()) {
+            // Stopped, not refused: the records before it stand each by itself.
+            m_stoppedLine = record.line;
+            m_records.erase(m_records.begin() + std::ptrdiff_t(i), m_records.end());
+            break;
+        }
     }
     settleAll();
 }
 
 void ImportCommitGroup::commit()
+{
+    const int line = m_records.empty() ? 0 : m_records.front().line;
+    try {
+        commitGroup();
+    } catch (const ImportConnectionLost &) {
+        throw;
+    } catch (const DbError &error) {
+        if (!IsConnectionLostError(error))
+            throw;
+        lose(error, false, line);
+    }
+}
+
+void ImportCommitGroup::commitGroup()
 {
     // A stop that cancels the last statement drops its records; the
     // records before them are committed all the same.
@@ -231,6 +299,10 @@ void ImportCommitGroup::commit()
             settleAll();
             return;
         } catch (const DbError &error) {
+            // Whether the server still committed the group before the
+            // connection broke cannot be known.
+            if (IsConnectionLostError(error))
+                lose(error, true, 0);
             // A stop that reached the commit cancelled the commit itself; the
             // transaction is still open, so the group is committed after all
             // and the import stops with its records counted.

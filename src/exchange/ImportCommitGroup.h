@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/DbError.h"
 #include "db/SqlParams.h"
 
 #include <QString>
@@ -20,6 +21,28 @@ struct ImportRecord {
     QString message;                  // the refusal's text
 };
 
+// The connection broke during the import: the server's error, with where the
+// import stands. Every record before `line` is stored and counted; the records
+// from `line` on are not, except that when the reply to a commit was lost,
+// the `uncertain` records of that group (lines `line` to `lastUncertainLine`)
+// may or may not be stored.
+class ImportConnectionLost : public DbError
+{
+public:
+    ImportConnectionLost(const DbError &cause, int line, int uncertain = 0, int lastUncertainLine = 0)
+        : DbError(cause), m_line(line), m_uncertain(uncertain), m_lastUncertainLine(lastUncertainLine)
+    {
+    }
+    int line() const { return m_line; }
+    int uncertain() const { return m_uncertain; }
+    int lastUncertainLine() const { return m_lastUncertainLine; }
+
+private:
+    int m_line;
+    int m_uncertain;
+    int m_lastUncertainLine;
+};
+
 // Runs the import's inserts in groups of records under one transaction
 // instead of a commit per record, with the outcome a commit per record
 // would give: a refused record is undone alone (each statement is atomic on
@@ -36,6 +59,13 @@ struct ImportRecord {
 // When the connection is already in a transaction of its caller, or
 // transactions cannot be started, every record is settled at once, as
 // before, one per statement.
+//
+// A record that fails while the user's stop is pending is never refused: the
+// stop may have cancelled it. It and the records after it are dropped, the
+// group is committed without them, and stoppedLine() names the first.
+//
+// A lost connection ends the group at once with ImportConnectionLost: its
+// unsettled records are not counted, and nothing more is sent.
 class ImportCommitGroup
 {
 public:
@@ -67,13 +97,16 @@ public:
     // it (`stopped` says so): the records it held are neither imported nor
     // refused and are dropped, and so are the records after them;
     // stoppedLine() names the first of them.
+    // A lost connection throws ImportConnectionLost.
     bool execute(std::vector<QString> lineValues, int line, const std::function<bool()> &stopped);
     // Whether the user stopped the import: a commit cancelled by that stop
     // is run once more.
     void setStopCheck(std::function<bool()> stopped) { m_stopped = std::move(stopped); }
     // Commits the records executed so far and settles them. A commit the
     // server refuses runs the group again; errors that persist reach the
-    // caller, with the group's records unsettled.
+    // caller, with the group's records unsettled. A lost connection throws
+    // ImportConnectionLost (with the group's records uncertain when the
+    // reply to the commit itself was lost).
     void commit();
     // Whether records wait for their commit.
     bool pending() const { return !m_records.empty(); }
@@ -84,7 +117,15 @@ public:
     static bool RolledBackWholeTransaction(const class DbError &error, bool mySql);
 
 private:
+    bool executeRecord(std::vector<QString> lineValues, int line, const std::function<bool()> &stopped);
+    void commitGroup();
+    [[noreturn]] void lose(const DbError &error, bool commitReplyLost, int fallbackLine);
     void runRecord(ImportRecord &record);
+    bool stopPending() const { return m_stopped && m_stopped(); }
+    // Runs every record of the group again in the open transaction; false
+    // when the whole group was lost again. A record a stop made fail cuts
+    // the group there.
+    bool runGroupOnce();
     bool batching() const { return m_multiRow && m_open; }
     // Executes the records that wait for their statement; false when the
     // user stopped it (the records from there on are dropped).

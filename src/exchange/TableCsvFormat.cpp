@@ -7,6 +7,7 @@
 #include "exchange/CsvField.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 #include <charconv>
 #include <cmath>
@@ -297,8 +298,30 @@ bool GermanNumberToC(const QString &text, QString &cForm)
     return true;
 }
 
-QDateTime ParseImportDate(const QString &text)
+bool HasMisshapenYear(const QString &text)
 {
+    static const QRegularExpression pattern(QStringLiteral("^\\s*\\d{1,2}\\.\\d{1,2}\\.(\\d{1,3}|\\d{5,})(\\s|$)"));
+    return pattern.match(text).hasMatch();
+}
+
+namespace {
+
+// "5.3.2004 08:00:00" -> "05.03.2004 08:00:00"; other texts stay as they are.
+QString withTwoDigitDayAndMonth(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(\\d{1,2})\\.(\\d{1,2})\\.(?=\\d{4}( |$))"));
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch() || match.capturedLength(0) == 6)
+        return text;
+    return match.captured(1).rightJustified(2, u'0') + u'.' + match.captured(2).rightJustified(2, u'0') + u'.'
+        + text.mid(match.capturedLength(0));
+}
+
+} // namespace
+
+QDateTime ParseImportDate(const QString &original)
+{
+    const QString text = withTwoDigitDayAndMonth(original);
     if (text.size() >= 6 && text.at(2) == u'.' && text.at(5) == u'.') {
         const QDate date(numberAt(text, 7, 4), numberAt(text, 4, 2), numberAt(text, 1, 2));
         QTime time(0, 0);
@@ -307,7 +330,7 @@ QDateTime ParseImportDate(const QString &text)
             time = QTime(numberAt(text, 12, 2), numberAt(text, 15, 2), numberAt(text, 18, 2), milliseconds);
         }
         if (!date.isValid() || !time.isValid())
-            throw QuendraError(tr("„%1“ ist kein gültiges Datum.").arg(text));
+            throw QuendraError(tr("„%1“ ist kein gültiges Datum.").arg(original));
         return QDateTime(date, time, Qt::UTC);
     }
     return localeDateTime(text);

@@ -42,8 +42,14 @@ QString DateTimeText(const QDate &date, const QTime &time);
 // "1.234,5", "1e-7") into its C form ("-1234.5"); false for any other text ("0.125", "1.5", "12.34").
 bool GermanNumberToC(const QString &text, QString &cForm);
 
+// Whether a date text gives its year with fewer or more digits than four
+// ("05.03.04", "5.3.04"): such a date would be stored in another century, so
+// the import refuses it.
+bool HasMisshapenYear(const QString &text);
+
 // The date rule of the import: "dd.mm.yyyy", optionally followed by
-// " hh:mm:ss" and ":zzz", read by position; a text of another form is read in
+// " hh:mm:ss" and ":zzz", read by position (a day or month of one digit,
+// "5.3.2004", is read as "05.03.2004"); a text of another form is read in
 // the user's locale or as an ISO date, and gives an invalid value when it is
 // none of these. A text of the fixed form whose numbers make no valid date or
 // time throws QuendraError (the import stops there).

@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -64,10 +65,42 @@ QString loggable(const QString &text)
     return result;
 }
 
+QString refusalText(const QString &value, const ImportColumn &column, const char *why)
+{
+    return QCoreApplication::translate("TableCsvImport", "Der Wert „%1“ der Spalte %2 %3; der Satz wurde nicht importiert.")
+        .arg(value, column.name, QCoreApplication::translate("TableCsvImport", why));
+}
+
+// "nan", "inf" and their kin: a double could hold them, no column should.
+bool isSpecialNumber(const QString &value)
+{
+    QString text = value.trimmed().toLower();
+    if (text.startsWith(u'+') || text.startsWith(u'-'))
+        text.remove(0, 1);
+    return text == QLatin1String("nan") || text == QLatin1String("inf") || text == QLatin1String("infinity");
+}
+
+// A whole number written with digits alone (and a sign).
+bool isDigitsOnly(const QString &value)
+{
+    const QString text = value.trimmed();
+    qsizetype i = text.startsWith(u'+') || text.startsWith(u'-') ? 1 : 0;
+    if (i >= text.size())
+        return false;
+    for (; i < text.size(); ++i) {
+        if (!text.at(i).isDigit() || text.at(i).unicode() > 0x7f)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void BindImportValue(TParam &param, const ImportColumn &column, const QString &value, MemoBinding memoBinding)
 {
+    if (isSpecialNumber(value) && (isIntegerType(column.simplified) || column.simplified == ftFloat
+                                   || isExactDecimalType(column.type)))
+        throw ImportValueRefused(refusalText(value, column, "ist keine Zahl, die gespeichert werden kann"));
     // Decimal columns keep every digit: a NUMERIC(10,2) would otherwise be
     // read as an integer ("12,50" -> 0) or pass through a double.
     if (isExactDecimalType(column.type)) {
@@ -78,6 +111,8 @@ void BindImportValue(TParam &param, const ImportColumn &column, const QString &v
         param.value = decimal;
         return;
     }
+    if (isDateTimeType(column.type) && TableCsvFormat::HasMisshapenYear(value))
+        throw ImportValueRefused(refusalText(value, column, "hat kein vierstelliges Jahr (TT.MM.JJJJ)"));
     if (column.type == ftTime) {
         // A time of day alone is written on day zero, which as a date and
         // time would be "no date": bind the time of day itself.
@@ -96,11 +131,17 @@ void BindImportValue(TParam &param, const ImportColumn &column, const QString &v
     if (isIntegerType(type)) {
         bool ok = false;
         const qint64 number = value.trimmed().toLongLong(&ok, 10);
+        if (!ok && isDigitsOnly(value))
+            throw ImportValueRefused(refusalText(value, column, "ist für eine ganze Zahl zu groß"));
         SetIntegerParam(param, ok ? number : 0);
     } else if (type == ftFloat) {
         QString cForm;
-        bool ok = TableCsvFormat::GermanNumberToC(value, cForm);
-        double number = ok ? QLocale::c().toDouble(cForm, &ok) : 0.0;
+        const bool isNumber = TableCsvFormat::GermanNumberToC(value, cForm);
+        bool ok = false;
+        const double number = isNumber ? QLocale::c().toDouble(cForm, &ok) : 0.0;
+        // Beyond the range of a double, or so small it would become 0.
+        if (isNumber && (!ok || !std::isfinite(number)))
+            throw ImportValueRefused(refusalText(value, column, "liegt außerhalb des Zahlenbereichs"));
         SetFloatParam(param, ok ? number : 0.0);
     } else if (isDateTimeType(type)) {
         SetTimestampParam(param, TableCsvFormat::ParseImportDate(value));
@@ -155,7 +196,8 @@ void removeOlderFile(const QString &path)
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         return;
-    if (info.isDir() || !QFile::remove(path))
+    // A device node, a pipe or a folder in its place is left alone.
+    if (!MayReplaceWithFile(path) || !QFile::remove(path))
         throw QuendraError(QCoreApplication::translate("TableCsvImport",
                                                        "Die alte Datei „%1“ konnte nicht gelöscht werden; der Import "
                                                        "wurde nicht begonnen.")
@@ -203,6 +245,15 @@ void TableCsvImport::run(CsvByteReader &reader, TImportResult &result)
     try {
         readRecords(reader, result);
         commitGroup(result);
+    } catch (const ImportConnectionLost &lost) {
+        // Nothing more can be sent; the files say how far the import came.
+        m_group.reset();
+        const QString text = connectionLostText(lost, result.Imported);
+        m_log.append(text);
+        if (m_errorHeaderWritten)
+            m_errorFile->commit();
+        writeLog();
+        throw QuendraError(text);
     } catch (...) {
         // The records inserted before stay (their group is committed), the
         // records refused so far stay in the error file; the log is not written.
@@ -220,15 +271,44 @@ void TableCsvImport::run(CsvByteReader &reader, TImportResult &result)
     if (m_errorHeaderWritten && !m_errorFile->commit())
         throw QuendraError(QCoreApplication::translate("TableCsvImport", "Die Fehlerdatei „%1“ konnte nicht geschrieben werden.")
                                .arg(m_errorFilePath));
+    if (!writeLog())
+        throw QuendraError(QCoreApplication::translate("TableCsvImport", "Die Protokolldatei „%1“ konnte nicht geschrieben werden.")
+                               .arg(m_logFilePath));
+}
+
+bool TableCsvImport::writeLog()
+{
     if (m_log.isEmpty())
-        return;
+        return true;
     for (const QString &line : std::as_const(m_log)) {
         m_logFile->appendText(loggable(line));
         m_logFile->endLine();
     }
-    if (!m_logFile->commit())
-        throw QuendraError(QCoreApplication::translate("TableCsvImport", "Die Protokolldatei „%1“ konnte nicht geschrieben werden.")
-                               .arg(m_logFilePath));
+    return m_logFile->commit();
+}
+
+QString TableCsvImport::connectionLostText(const ImportConnectionLost &lost, qint32 imported)
+{
+    QString text;
+    if (lost.uncertain() > 0) {
+        text = QCoreApplication::translate("TableCsvImport",
+                                           "Die Verbindung zur Datenbank ist beim Abschließen einer Gruppe abgebrochen. "
+                                           "%1 Sätze importiert; ob die %2 Sätze der Zeilen %3 bis %4 gespeichert sind, "
+                                           "ist ungewiss. Abbruch in Zeile %3.")
+                   .arg(imported)
+                   .arg(lost.uncertain())
+                   .arg(lost.line())
+                   .arg(lost.lastUncertainLine());
+    } else {
+        text = QCoreApplication::translate("TableCsvImport",
+                                           "Die Verbindung zur Datenbank ist abgebrochen. %1 Sätze importiert; Abbruch "
+                                           "in Zeile %2.")
+                   .arg(imported)
+                   .arg(lost.line());
+    }
+    if (!lost.message().isEmpty())
+        text += u'\n' + QCoreApplication::translate("TableCsvImport", "Meldung des Servers: %1").arg(lost.message());
+    return text;
 }
 
 void TableCsvImport::readRecords(CsvByteReader &reader, TImportResult &result)
@@ -242,6 +322,7 @@ void TableCsvImport::readRecords(CsvByteReader &reader, TImportResult &result)
     // put together for a record that fails.
     std::vector<QString> lineValues;
     lineValues.reserve(m_columns.size());
+    QString refusal;   // why a value of the record cannot be stored as it is
     for (;;) {
         ReadCsvField(reader, ';', field);
         if (position == 0)
@@ -277,15 +358,25 @@ void TableCsvImport::readRecords(CsvByteReader &reader, TImportResult &result)
                     param.clear();
                     param.type = m_columns[std::size_t(column)].type;
                 } else {
-                    BindImportValue(param, m_columns[std::size_t(column)], value, m_memoBinding);
+                    try {
+                        BindImportValue(param, m_columns[std::size_t(column)], value, m_memoBinding);
+                    } catch (const ImportValueRefused &refused) {
+                        if (refusal.isEmpty())
+                            refusal = refused.message();
+                    }
                 }
             }
             lineValues.push_back(value);
         }
         ++position;
         if (field.endOfLine) {
-            if (!lineValues.empty())
+            if (refusal.isEmpty())
+                refusal = packetProblem(lineValues);
+            if (!refusal.isEmpty())
+                refuse(lineValues, recordLine, refusal, result);
+            else if (!lineValues.empty())
                 execute(lineValues, recordLine, result);
+            refusal.clear();
             lineValues.clear();
             params.clearValues();
             position = 0;
@@ -319,6 +410,43 @@ void TableCsvImport::execute(const std::vector<QString> &lineValues, int line, T
     // An insert the server stopped is neither imported nor refused.
     if (!m_group->execute(lineValues, line, [this] { return stopRequested(); }))
         stopAt(line, result);
+}
+
+QString TableCsvImport::packetProblem(const std::vector<QString> &lineValues) const
+{
+    if (m_maxRecordBytes <= 0)
+        return QString();
+    // Room for the statement and the packet's own bytes.
+    constexpr qint64 Overhead = 4096;
+    qint64 characters = 0;
+    for (const QString &value : lineValues)
+        characters += value.size();
+    // A character takes at most three bytes on the way (UTF-8); only a
+    // record near the limit is measured exactly.
+    if (characters * 3 + Overhead <= m_maxRecordBytes)
+        return QString();
+    qint64 bytes = 0;
+    for (const QString &value : lineValues)
+        bytes += value.toUtf8().size();
+    if (bytes + Overhead <= m_maxRecordBytes)
+        return QString();
+    return QCoreApplication::translate("TableCsvImport",
+                                       "Der Satz ist mit %1 Bytes größer, als der Server in einem Paket annimmt "
+                                       "(max_allowed_packet = %2 Bytes); der Satz wurde nicht importiert.")
+        .arg(bytes)
+        .arg(m_maxRecordBytes);
+}
+
+void TableCsvImport::refuse(const std::vector<QString> &lineValues, int line, const QString &reason,
+                            TImportResult &result)
+{
+    if (stopRequested())
+        stopAt(line, result);
+    // The records before it are counted first: the log keeps the file's order.
+    commitGroup(result);
+    ++result.OtherErrors;
+    countFailure(QCoreApplication::translate("TableCsvImport", "Zeile %1: %2").arg(line).arg(reason));
+    writeErrorLine(lineValues);
 }
 
 void TableCsvImport::stopAt(int line, TImportResult &result)

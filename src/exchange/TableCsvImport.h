@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/Error.h"
 #include "db/FieldType.h"
 #include "exchange/CustomDataAccess.h"
 
@@ -11,6 +12,7 @@
 
 class CsvByteReader;
 class ImportCommitGroup;
+class ImportConnectionLost;
 class MultiRowInsert;
 struct ImportRecord;
 class SqlQuery;
@@ -31,10 +33,21 @@ struct ImportColumn {
 // Windows-1252 bytes of a large object would not read as the column's text).
 enum class MemoBinding { LargeObject, Text };
 
+// A value of the file that the column cannot take as it is: the record is
+// refused with this German reason instead of storing another value.
+class ImportValueRefused : public QuendraError
+{
+public:
+    using QuendraError::QuendraError;
+};
+
 // Binds one value of the file to the parameter of its column by the column's
 // type (the empty field text is handled by the caller: it binds NULL).
 // Decimal columns take the exact decimal; a time column the time of day.
-// The date rule's QuendraError for an impossible date reaches the caller.
+// A whole number beyond 64 bits, a floating-point number beyond the range of
+// a double, "nan" and "inf", and a date whose year has not four digits throw
+// ImportValueRefused. The date rule's QuendraError for an impossible date
+// reaches the caller.
 void BindImportValue(TParam &param, const ImportColumn &column, const QString &value, MemoBinding memoBinding);
 
 // The record loop of the table import: reads the lines after the header,
@@ -70,9 +83,17 @@ public:
     void setStopCheck(std::function<bool()> check) { m_stopRequested = std::move(check); }
     // "Der Import wurde in Zeile 7 abgebrochen; 5 Sätze sind importiert, …"
     static QString stoppedText(int line, qint32 imported);
+    // "Die Verbindung zur Datenbank ist abgebrochen. 5 Sätze importiert;
+    // Abbruch in Zeile 7." (when the reply to a commit was lost: which
+    // records may or may not be stored), with the server's message.
+    static QString connectionLostText(const ImportConnectionLost &lost, qint32 imported);
 
     // Records per commit (tests use small groups).
     void setCommitGroupSize(int size) { m_groupSize = size; }
+    // The server's packet limit (0: none): a record whose values would not
+    // fit in one packet is refused with a German reason that names its
+    // line, instead of making the server close the connection.
+    void setMaxRecordBytes(qint64 bytes) { m_maxRecordBytes = bytes; }
     // Sends the records several per statement (only for tables whose engine
     // undoes a failing statement whole).
     void setMultiRowInsert(std::unique_ptr<MultiRowInsert> insert);
@@ -81,7 +102,9 @@ public:
     // refuses the record that holds it. A date of the fixed form that makes no
     // valid date ends the import with a QuendraError: the records inserted
     // before stay, the error file keeps the records refused so far, and the
-    // log is not written.
+    // log is not written. A lost connection ends the import at once with a
+    // QuendraError (connectionLostText); the error file and the log are
+    // written.
     void run(CsvByteReader &reader, TImportResult &result);
 
 private:
@@ -89,6 +112,11 @@ private:
     // Executes the record whose field values (of the statement's columns)
     // are `lineValues`; a refused record goes to the error file.
     void execute(const std::vector<QString> &lineValues, int line, TImportResult &result);
+    // Why the record's values do not fit in one packet of the server, or
+    // an empty text.
+    QString packetProblem(const std::vector<QString> &lineValues) const;
+    // Refuses a record one of whose values the column cannot take as it is.
+    void refuse(const std::vector<QString> &lineValues, int line, const QString &reason, TImportResult &result);
     bool stopRequested() const { return m_stopRequested && m_stopRequested(); }
     void settle(const ImportRecord &record, TImportResult &result);
     // Commits the records that wait for it, then ends the import there, or
@@ -99,6 +127,7 @@ private:
     void commitGroup(TImportResult &result);
     void writeErrorLine(const std::vector<QString> &lineValues);
     void countFailure(const QString &message);
+    bool writeLog();
 
     SqlQuery &m_command;
     std::vector<ImportColumn> m_columns;
@@ -116,6 +145,7 @@ private:
     int m_failures = 0;
     std::function<bool()> m_stopRequested;
     int m_groupSize;
+    qint64 m_maxRecordBytes = 0;
     std::unique_ptr<MultiRowInsert> m_multiRow;
     std::unique_ptr<ImportCommitGroup> m_group;
 };

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 
 namespace {
 
@@ -26,6 +27,14 @@ QString TransferFilePath(const QString &folder, const QString &table, const QStr
     return QDir(folder).filePath(fileName);
 }
 
+bool MayReplaceWithFile(const QString &path)
+{
+    // QFileInfo follows a symbolic link to its target; a dangling link gets
+    // a new target file.
+    const QFileInfo info(path);
+    return !info.exists() || info.isFile();
+}
+
 TransferFile::TransferFile(const QString &path) : m_file(path)
 {
 }
@@ -41,6 +50,8 @@ bool TransferFile::open()
     m_buffer.resize(0);
     // One block and a little more: a flush never has to grow the buffer.
     m_buffer.reserve(FlushSize + (FlushSize >> 2));
+    if (!MayReplaceWithFile(m_file.fileName()))
+        return false;
     return m_file.open(QIODevice::WriteOnly);
 }
 

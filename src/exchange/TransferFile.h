@@ -10,6 +10,12 @@
 // refused with a QuendraError.
 QString TransferFilePath(const QString &folder, const QString &table, const QString &suffix);
 
+// Whether a file of the transfer may take the place of `path`: nothing is
+// there yet, or a regular file. A symbolic link counts as its target: the
+// target is replaced (atomically, the link stays). A device node, a pipe, a
+// socket or a folder is never replaced or removed.
+bool MayReplaceWithFile(const QString &path);
+
 // A file of the transfer written to a temporary file in the target folder and
 // renamed into place by commit(), so that a failed or abandoned export leaves
 // neither half a file nor a damaged older file of the same name. Text goes in
@@ -23,7 +29,9 @@ public:
     TransferFile(const TransferFile &) = delete;
     TransferFile &operator=(const TransferFile &) = delete;
 
-    // Creates the temporary file; false when that is not possible.
+    // Creates the temporary file; false when that is not possible, or when
+    // the place holds something other than a regular file
+    // (MayReplaceWithFile).
     bool open();
     bool isOpen() const { return m_file.isOpen(); }
 

@@ -19,6 +19,12 @@ DatabaseOpener::DatabaseOpener(SqlConnection &connection, const ConnectionDefaul
 
 std::optional<PreparedConnection> DatabaseOpener::prepare(const QString &suffix, const QString &connectionText)
 {
+    // The open field would take the password into the database or host
+    // name, and from there into the server's error message.
+    if (ConnectionTextFields::unclosedQuote(connectionText) >= 0)
+        throw QuendraError(QCoreApplication::translate("DatabaseOpener",
+                                                       "Im Verbindungstext wird ein Anführungszeichen nicht "
+                                                       "geschlossen."));
     if (m_defaults)
         return PrepareConnection(m_connection, suffix, connectionText, *m_defaults);
     return PrepareConnection(m_connection, suffix, connectionText);

@@ -15,12 +15,14 @@ QString ProfileChoiceList::noProfilesText()
     return QCoreApplication::translate("ProfileChoiceList", "Die Sektion [Datenbanken] fehlt in der Inidatei!");
 }
 
-void ProfileChoiceList::load(const QString &iniFilePath, MissingSection missing)
+void ProfileChoiceList::load(const QString &iniFilePath, MissingSection missing,
+                             const std::function<bool()> &stopRequested)
 {
     m_entries.clear();
     m_rows.clear();
 
     IniFile ini(iniFilePath);
+    ini.setStopCheck(stopRequested);
     if (!ini.load())
         throw QuendraError(ini.errorText());
     if (missing == MissingSection::Create && !ini.sectionExists(sectionName())) {

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <utility>
+#include <functional>
 #include <vector>
 
 // The one reader of profile ini files, for the database chooser and
@@ -15,14 +16,16 @@ class ProfileChoiceList
 public:
     struct Row {
         QString name;
-        QString suffix;   // ".ib", ".ora" or ".ms"
+        QString suffix;   // ".ib", ".ora", ".ms" or ".my"
     };
 
     enum class MissingSection { Create, Leave };
 
-    // Reads the file. Throws QuendraError when an existing file cannot be
-    // read, or when a scrambled password is not made of decimal digits.
-    void load(const QString &iniFilePath, MissingSection missing = MissingSection::Create);
+    // Reads the file, in time in proportion to its size. Throws QuendraError
+    // when an existing file cannot be read, when a scrambled password is not
+    // made of decimal digits, or when `stopRequested` said true meanwhile.
+    void load(const QString &iniFilePath, MissingSection missing = MissingSection::Create,
+              const std::function<bool()> &stopRequested = {});
 
     const std::vector<Row> &rows() const { return m_rows; }
     // The connection text of a key from the working copy: keys are compared

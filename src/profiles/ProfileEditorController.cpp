@@ -245,6 +245,12 @@ void ProfileEditorController::fillFromConnection(const QString &type)
         m_fields.msDatabase = database;
         m_fields.msUser = user;
         m_fields.msPass = password;
+    } else if (type == ProfileTypeName::MySql) {
+        m_fields.myServer = params.value(QStringLiteral("HostName"));
+        m_fields.myDatabase = database;
+        // The kind's defaults are not shown, as for Interbase.
+        m_fields.myUser = user == QLatin1String("root") ? QString() : user;
+        m_fields.myPass = password == m_defaults.mySqlPassword ? QString() : password;
     }
 }
 
@@ -253,7 +259,8 @@ void ProfileEditorController::newEntry()
     enterMode(Mode::Edit);
     m_newEntry = true;
     m_fields = ProfileEditorFields();
-    m_fields.visibleTypes = QStringList{ProfileTypeName::Interbase, ProfileTypeName::Oracle, ProfileTypeName::MicrosoftSql};
+    m_fields.visibleTypes = QStringList{ProfileTypeName::Interbase, ProfileTypeName::Oracle, ProfileTypeName::MicrosoftSql,
+                                           ProfileTypeName::MySql};
     m_fields.activeType = ProfileTypeName::Interbase;
     m_fields.oraAccessType = -1;
     m_fields.oraPort = DefaultOraclePort;
@@ -323,6 +330,16 @@ QString ProfileEditorController::buildConnectionText(bool plainPassword)
             text += u';' + quote(m_fields.msUser);
             if (!m_fields.msPass.isEmpty()) {
                 const QString field = passwordField(m_fields.msPass, plainPassword);
+                if (!field.isEmpty())
+                    text += u';' + field;
+            }
+        }
+    } else if (m_fields.activeType == ProfileTypeName::MySql) {
+        text = quote(m_fields.myServer) + u';' + quote(m_fields.myDatabase);
+        if (!m_fields.myUser.isEmpty()) {
+            text += u';' + quote(m_fields.myUser);
+            if (!m_fields.myPass.isEmpty()) {
+                const QString field = passwordField(m_fields.myPass, plainPassword);
                 if (!field.isEmpty())
                     text += u';' + field;
             }

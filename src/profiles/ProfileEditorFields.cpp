@@ -8,5 +8,7 @@ const QString &ProfileEditorFields::activePassword() const
         return oraPass;
     if (activeType == ProfileTypeName::MicrosoftSql)
         return msPass;
+    if (activeType == ProfileTypeName::MySql)
+        return myPass;
     return ibPass;
 }

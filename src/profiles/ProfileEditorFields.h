@@ -4,7 +4,7 @@
 #include <QStringList>
 
 // What the input fields of the profile editor hold: the name, the fields of
-// the three kinds' tabs, which tabs are shown and which one is active.
+// the four kinds' tabs, which tabs are shown and which one is active.
 struct ProfileEditorFields {
     QString name;
 
@@ -26,6 +26,11 @@ struct ProfileEditorFields {
     QString msDatabase;
     QString msUser;
     QString msPass;
+
+    QString myServer;   // host, or host:port
+    QString myDatabase;
+    QString myUser;
+    QString myPass;
 
     QStringList visibleTypes;   // type names of the tabs shown
     QString activeType;         // type name of the active tab

@@ -17,7 +17,7 @@ ProfileKeyParts SplitProfileKey(const QString &key)
     ProfileKeyParts parts{key, QString()};
     for (const KindSuffix &kind : KindSuffix::all()) {
         const QString suffix = kind.suffix();
-        if (kind.endsProfileKeys() && parts.name.endsWith(suffix, Qt::CaseInsensitive)) {
+        if (parts.name.endsWith(suffix, Qt::CaseInsensitive)) {
             parts.name.chop(suffix.size());
             parts.suffix = suffix;
         }

@@ -4,11 +4,12 @@
 
 struct ProfileKeyParts {
     QString name;
-    QString suffix;   // "", ".ib", ".ora" or ".ms", in lower case
+    QString suffix;   // "", ".ib", ".ora", ".ms" or ".my", in lower case
 };
 
 // Splits a profile key into the profile name and its kind suffix
-// (".ib", ".ora", ".ms"; ".my" is not known here and stays in the name).
+// (".ib", ".ora", ".ms", ".my"): a MySQL profile is chosen and edited like
+// the others, so that a MySQL database can be opened from a profile file.
 ProfileKeyParts SplitProfileKey(const QString &key);
 
 // A scrambled password field ("#" followed by three digits per byte) back to

@@ -5,12 +5,13 @@
 
 namespace {
 
-const std::array<std::pair<QString, QString>, 3> &typesAndSuffixes()
+const std::array<std::pair<QString, QString>, 4> &typesAndSuffixes()
 {
-    static const std::array<std::pair<QString, QString>, 3> table = {{
+    static const std::array<std::pair<QString, QString>, 4> table = {{
         {ProfileTypeName::Interbase, QStringLiteral(".ib")},
         {ProfileTypeName::Oracle, QStringLiteral(".ora")},
         {ProfileTypeName::MicrosoftSql, QStringLiteral(".ms")},
+        {ProfileTypeName::MySql, QStringLiteral(".my")},
     }};
     return table;
 }

@@ -2,11 +2,13 @@
 #include "support/MariaDbTestServer.h"
 #include "db/SqlConnection.h"
 #include "profiles/ConnectionProfile.h"
+#include "profiles/ProfileKey.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QProcess>
 #include <QTest>
 
 // The data commands of quendra-batch on the private MariaDB test server
@@ -33,6 +35,10 @@ private slots:
     void runReportsGroupedRecordCounts();
     void queryToCsv();
     void wrongPasswordFails();
+    void passwordFromStandardInput_data();
+    void passwordFromStandardInput();
+    void unclosedQuoteShowsNoPassword();
+    void profileKeyEndingInMyOpensMariaDb();
 
 private:
     QString connectText(const QString &database, const QString &password) const;
@@ -54,8 +60,9 @@ QString TestBatchDataMariaDb::connectText(const QString &database, const QString
 
 QStringList TestBatchDataMariaDb::connectArgs() const
 {
-    return {QStringLiteral("--kind"), QStringLiteral("my"), QStringLiteral("--connect"),
-            connectText(m_database, qEnvironmentVariable("QUENDRA_TEST_MYSQL_PASSWORD"))};
+    // The password comes from QUENDRA_PASSWORD (set in initTestCase): one
+    // in the text would be warned about.
+    return {QStringLiteral("--kind"), QStringLiteral("my"), QStringLiteral("--connect"), connectText(m_database, QString())};
 }
 
 void TestBatchDataMariaDb::execute(const QString &database, const QStringList &statements)
@@ -75,6 +82,7 @@ void TestBatchDataMariaDb::initTestCase()
     QVERIFY(m_dir.isValid());
     m_scratch = std::make_unique<MariaDbTestServer::ScratchDatabase>(QStringLiteral("batch"));
     m_database = m_scratch->name();
+    qputenv("QUENDRA_PASSWORD", qgetenv("QUENDRA_TEST_MYSQL_PASSWORD"));
     execute(m_database, {
         QStringLiteral("CREATE TABLE artikel (nr INT NOT NULL PRIMARY KEY, code VARCHAR(10), preis DOUBLE, "
                        "name VARCHAR(40))"),
@@ -231,9 +239,82 @@ void TestBatchDataMariaDb::wrongPasswordFails()
     const BatchRun run = runBatch({QStringLiteral("tables"), QStringLiteral("--kind"), QStringLiteral("my"),
                                    QStringLiteral("--connect"), connectText(m_database, password)});
     QVERIFY2(run.exitCode == 1, describe(run));
-    QVERIFY2(run.err.startsWith(QStringLiteral("Die Datenbank konnte nicht geöffnet werden: ")), describe(run));
+    // A password in the text works, with a warning that others can see it.
+    QVERIFY2(run.err.startsWith(QStringLiteral("Warnung: Das Passwort steht in --connect; andere Benutzer dieses "
+                                               "Rechners können es in der Prozessliste sehen.")),
+             describe(run));
+    QVERIFY2(run.err.contains(QStringLiteral("\nDie Datenbank konnte nicht geöffnet werden: ")), describe(run));
     QVERIFY(!run.err.contains(password));
     QCOMPARE(run.out, QString());
+}
+
+void TestBatchDataMariaDb::passwordFromStandardInput_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("err");   // the start of standard error; empty: nothing
+
+    // The first line is taken even though QUENDRA_PASSWORD is set too.
+    QTest::newRow("right password") << qgetenv("QUENDRA_TEST_MYSQL_PASSWORD") + "\n" << 0 << QString();
+    QTest::newRow("wrong password") << QByteArray("falsch\n") << 1
+                                    << QStringLiteral("Die Datenbank konnte nicht geöffnet werden: ");
+    QTest::newRow("no line at all")
+        << QByteArray() << 2
+        << QStringLiteral("--password-stdin: Die Standardeingabe enthält keine Zeile mit dem Passwort.");
+}
+
+void TestBatchDataMariaDb::passwordFromStandardInput()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(int, exitCode);
+    QFETCH(QString, err);
+    QProcess process;
+    BatchEnvironment::prepare(process);
+    process.start(QStringLiteral(QUENDRA_BATCH_EXE),
+                  QStringList{QStringLiteral("count"), QStringLiteral("Lager"), QStringLiteral("--password-stdin")}
+                      + connectArgs());
+    QVERIFY(process.waitForStarted());
+    process.write(input);
+    process.closeWriteChannel();
+    QVERIFY(process.waitForFinished(30000));
+    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    const QString errText = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(process.exitCode() == exitCode, qPrintable(out + errText));
+    if (err.isEmpty()) {
+        QCOMPARE(errText, QString());
+        QCOMPARE(out, QStringLiteral("Lager;3\n"));
+    } else {
+        QVERIFY2(errText.startsWith(err), qPrintable(errText));
+        QVERIFY(!errText.contains(QString::fromUtf8(input.trimmed())) || input.trimmed().isEmpty());
+    }
+}
+
+void TestBatchDataMariaDb::unclosedQuoteShowsNoPassword()
+{
+    // The quote takes the rest of the text, the password too, into the host field.
+    const QString secret = QStringLiteral("geheim-%1").arg(QCoreApplication::applicationPid());
+    const QString text = u'"' + connectText(m_database, secret);
+    const BatchRun run = runBatch({QStringLiteral("tables"), QStringLiteral("--kind"), QStringLiteral("my"),
+                                   QStringLiteral("--connect"), text});
+    QVERIFY2(run.exitCode == 1, describe(run));
+    QVERIFY2(run.err.contains(QStringLiteral("Im Verbindungstext wird ein Anführungszeichen nicht geschlossen.")),
+             describe(run));
+    QVERIFY2(!run.err.contains(secret), describe(run));
+}
+
+void TestBatchDataMariaDb::profileKeyEndingInMyOpensMariaDb()
+{
+    // The password stands scrambled in the file, as the profile editor writes it.
+    const QString path = m_dir.filePath(QStringLiteral("profile.ini"));
+    QVERIFY(writeBytes(path, "[Datenbanken]\r\nZentrale=/gibt/es/nicht.fdb\r\nKunde.my="
+                                 + connectText(m_database, EncodeProfilePassword(qEnvironmentVariable(
+                                                               "QUENDRA_TEST_MYSQL_PASSWORD")))
+                                       .toUtf8()
+                                 + "\r\n"));
+    const BatchRun run = runBatch({QStringLiteral("count"), QStringLiteral("Lager"), QStringLiteral("--profile"), path,
+                                   QStringLiteral("--name"), QStringLiteral("Kunde")});
+    QVERIFY2(run.exitCode == 0, describe(run));
+    QCOMPARE(run.out, QStringLiteral("Lager;3\n"));
 }
 
 QTEST_GUILESS_MAIN(TestBatchDataMariaDb)

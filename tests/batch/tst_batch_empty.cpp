@@ -115,12 +115,17 @@ void TestBatchEmpty::answers_data()
     QTest::addColumn<QByteArray>("input");
     QTest::addColumn<bool>("emptied");
     QTest::addColumn<QString>("out");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("err");
     const QString question = QStringLiteral("Sollen die 1 Tabellen wirklich geleert werden? (j/n) ");
-    QTest::newRow("j") << QStringList() << QByteArray("j\n") << true << question;
-    QTest::newRow("Ja with blanks") << QStringList() << QByteArray(" Ja \n") << true << question;
-    QTest::newRow("n") << QStringList() << QByteArray("n\n") << false << question + "Abgebrochen.\n";
-    QTest::newRow("no answer at all") << QStringList() << QByteArray() << false << question + "\nAbgebrochen.\n";
-    QTest::newRow("--yes asks nothing") << QStringList({"--yes"}) << QByteArray() << true << QString();
+    QTest::newRow("j") << QStringList() << QByteArray("j\n") << true << question << 0 << QString();
+    QTest::newRow("Ja with blanks") << QStringList() << QByteArray(" Ja \n") << true << question << 0 << QString();
+    QTest::newRow("n") << QStringList() << QByteArray("n\n") << false << question + "Abgebrochen.\n" << 0 << QString();
+    // A script that forgot --yes learns it from the exit status.
+    QTest::newRow("no answer at all")
+        << QStringList() << QByteArray() << false << question + "\nAbgebrochen.\n" << 1
+        << QStringLiteral("Die Frage blieb ohne Antwort (Standardeingabe leer); es wurde nichts geleert.\n");
+    QTest::newRow("--yes asks nothing") << QStringList({"--yes"}) << QByteArray() << true << QString() << 0 << QString();
 }
 
 void TestBatchEmpty::answers()
@@ -129,11 +134,13 @@ void TestBatchEmpty::answers()
     QFETCH(QByteArray, input);
     QFETCH(bool, emptied);
     QFETCH(QString, out);
+    QFETCH(int, exitCode);
+    QFETCH(QString, err);
     // The shown name in any letter case reaches the table created quoted.
     const BatchRun run = runWithInput(QStringList{"empty"} + options + QStringList{"artikel neu"} + connectArgs(), input);
-    QVERIFY2(run.exitCode == 0, describe(run));
+    QVERIFY2(run.exitCode == exitCode, describe(run));
     QCOMPARE(run.out, out);
-    QCOMPARE(run.err, QString());
+    QCOMPARE(run.err, err);
     QCOMPARE(countOf(QStringLiteral("\"Artikel Neu\"")), emptied ? 0 : 1);
 }
 

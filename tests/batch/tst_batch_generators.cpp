@@ -103,10 +103,10 @@ void TestBatchGenerators::setPrintsTheTabsMessage()
     QCOMPARE(serverValue("GEN_GROSS"), 5000000000LL);
     QCOMPARE(serverValue("GEN_NEG"), -5LL);
 
-    // With the box's thousands separators.
-    const BatchRun grouped = runBatch(QStringList{"generators", "--set", "1.000", "GEN_NEG"} + connectArgs());
-    QVERIFY2(grouped.exitCode == 0, describe(grouped));
-    QCOMPARE(grouped.out, QStringLiteral("Die ausgewählten Generatoren wurden auf 1000 gesetzt.\n"));
+    // A sign is part of a whole number.
+    const BatchRun signed_ = runBatch(QStringList{"generators", "--set", "+1000", "GEN_NEG"} + connectArgs());
+    QVERIFY2(signed_.exitCode == 0, describe(signed_));
+    QCOMPARE(signed_.out, QStringLiteral("Die ausgewählten Generatoren wurden auf 1000 gesetzt.\n"));
     QCOMPARE(serverValue("GEN_NEG"), 1000LL);
 }
 
@@ -131,6 +131,16 @@ void TestBatchGenerators::refusals_data()
     QTest::newRow("value not a whole number")
         << QStringList{"--set", "12-3", "GEN_KUNDE"}
         << "Der Wert bei --set ist keine ganze Zahl im Bereich von -2147483648 bis 2147483647: 12-3";
+    // The window's box would read them as 15 and 1000.
+    QTest::newRow("decimal point") << QStringList{"--set", "1.5", "GEN_KUNDE"}
+                                   << "Der Wert bei --set ist keine ganze Zahl im Bereich von -2147483648 bis 2147483647: 1.5";
+    QTest::newRow("thousands separator")
+        << QStringList{"--set", "1.000", "GEN_KUNDE"}
+        << "Der Wert bei --set ist keine ganze Zahl im Bereich von -2147483648 bis 2147483647: 1.000";
+    QTest::newRow("decimal comma") << QStringList{"--set", "1,5", "GEN_KUNDE"}
+                                   << "Der Wert bei --set ist keine ganze Zahl im Bereich von -2147483648 bis 2147483647: 1,5";
+    QTest::newRow("blank inside") << QStringList{"--set", "1 000", "GEN_KUNDE"}
+                                  << "Der Wert bei --set ist keine ganze Zahl im Bereich von -2147483648 bis 2147483647: 1 000";
     QTest::newRow("empty value") << QStringList{"--set", "", "GEN_KUNDE"}
                                  << "Der Wert bei --set ist keine ganze Zahl im Bereich von -2147483648 bis 2147483647: ";
     QTest::newRow("no names") << QStringList{"--set", "5"} << "Bei --set fehlen die Namen der Generatoren.";

@@ -53,6 +53,7 @@ private:
 void TestBatchScripts::initTestCase()
 {
     QVERIFY(m_dir.isValid());
+    qputenv("QUENDRA_PASSWORD", qgetenv("QUENDRA_TEST_MYSQL_PASSWORD"));
     // The child processes inherit the private lock folder.
     QVERIFY(FirebirdTestFolder::useLockFolderIn(m_dir.path()));
 }
@@ -74,8 +75,11 @@ std::unique_ptr<TestBatchScripts::Database> TestBatchScripts::freshDatabase(Back
     database->name = database->scratch->name();
     database->suffix = QStringLiteral(".my");
     database->connectText = MariaDbTestServer::connectionText(database->name);
-    database->args = {QStringLiteral("--kind"), QStringLiteral("my"), QStringLiteral("--connect"),
-                      database->connectText};
+    // The tool takes the password from QUENDRA_PASSWORD (set in initTestCase):
+    // one written in --connect would be warned about on standard error.
+    QString withoutPassword = database->connectText;
+    withoutPassword.truncate(withoutPassword.lastIndexOf(u';') + 1);
+    database->args = {QStringLiteral("--kind"), QStringLiteral("my"), QStringLiteral("--connect"), withoutPassword};
     return database;
 }
 

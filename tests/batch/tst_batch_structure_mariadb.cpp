@@ -42,13 +42,18 @@ QString TestBatchStructureMariaDb::connectText() const
 
 QStringList TestBatchStructureMariaDb::connectArgs() const
 {
-    return {QStringLiteral("--kind"), QStringLiteral("my"), QStringLiteral("--connect"), connectText()};
+    // The password comes from QUENDRA_PASSWORD (set in initTestCase): one
+    // in the text would be warned about.
+    QString text = connectText();
+    text.chop(qEnvironmentVariable("QUENDRA_TEST_MYSQL_PASSWORD").size());
+    return {QStringLiteral("--kind"), QStringLiteral("my"), QStringLiteral("--connect"), text};
 }
 
 void TestBatchStructureMariaDb::initTestCase()
 {
     QUENDRA_SKIP_WITHOUT_MARIADB();
     m_scratch = std::make_unique<MariaDbTestServer::ScratchDatabase>(QStringLiteral("batchstructure"));
+    qputenv("QUENDRA_PASSWORD", qgetenv("QUENDRA_TEST_MYSQL_PASSWORD"));
     SqlConnection connection;
     QVERIFY(PrepareConnection(connection, QStringLiteral(".my"), connectText()));
     connection.open();

@@ -61,6 +61,10 @@ void TstConnectionTextFields::masked_data()
     QTest::newRow("quoted user with ;") << "db;\"u;x\";pw" << 2 << "db;\"u;x\";*****";
     QTest::newRow("fields after the password") << "db;u;pw;rest" << 2 << "db;u;*****;rest";
     QTest::newRow("empty") << "" << 2 << "";
+    // A quote never closed takes the password into its field: all of it is masked.
+    QTest::newRow("unclosed quote in front") << "\"/data/k.fdb;sysdba;geheim" << 2 << "*****";
+    QTest::newRow("unclosed quote in the user") << "host:1;db;\"sa;geheim" << 3 << "host:1;db;*****";
+    QTest::newRow("closed quotes stay") << "db;\"u\"\"x\";geheim" << 2 << "db;\"u\"\"x\";*****";
 }
 
 void TstConnectionTextFields::masked()

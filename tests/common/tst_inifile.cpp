@@ -62,6 +62,8 @@ private slots:
     void loadFailure();
     void saveFailureLeavesOldFile_data();
     void saveFailureLeavesOldFile();
+    void manyEntriesAreListedOnceEach();
+    void stopCheckEndsReading();
 
 private:
     QTemporaryDir m_dir;
@@ -495,6 +497,46 @@ void TestIniFile::saveFailureLeavesOldFile()
     left.removeAll(QStringLiteral("datei"));
     left.removeAll(QStringLiteral("x.ini"));
     QCOMPARE(left, QStringList());
+}
+
+void TestIniFile::manyEntriesAreListedOnceEach()
+{
+    // 100,000 profiles, every tenth key repeated further down in other
+    // letter case: each key once, with its first value, in file order.
+    QByteArray file("[Datenbanken]\r\n");
+    for (int i = 0; i < 100000; ++i)
+        file += "Profil" + QByteArray::number(i) + "=/db/" + QByteArray::number(i) + ".fdb\r\n";
+    for (int i = 0; i < 100000; i += 10)
+        file += "PROFIL" + QByteArray::number(i) + "=/anders.fdb\r\n";
+    QVERIFY(writeBytes(m_path, file));
+    IniFile ini(m_path);
+    QVERIFY(ini.load());
+    const Entries entries = ini.entries(QStringLiteral("datenbanken"));
+    QCOMPARE(entries.size(), std::size_t(100000));
+    QCOMPARE(entries.front(), (std::pair<QString, QString>{QStringLiteral("Profil0"), QStringLiteral("/db/0.fdb")}));
+    QCOMPARE(entries[99990], (std::pair<QString, QString>{QStringLiteral("Profil99990"), QStringLiteral("/db/99990.fdb")}));
+    QCOMPARE(entries.back(), (std::pair<QString, QString>{QStringLiteral("Profil99999"), QStringLiteral("/db/99999.fdb")}));
+}
+
+void TestIniFile::stopCheckEndsReading()
+{
+    QByteArray file("[Datenbanken]\r\n");
+    for (int i = 0; i < 20000; ++i)
+        file += "P" + QByteArray::number(i) + "=x\r\n";
+    QVERIFY(writeBytes(m_path, file));
+
+    IniFile stopped(m_path);
+    int asked = 0;
+    stopped.setStopCheck([&asked] { return ++asked == 2; });
+    QVERIFY(!stopped.load());
+    QCOMPARE(asked, 2);
+    QCOMPARE(stopped.errorText(), QStringLiteral("Das Lesen der Inidatei \u201E%1\u201C wurde abgebrochen.").arg(m_path));
+    QVERIFY(stopped.sections().isEmpty());
+
+    IniFile read(m_path);
+    read.setStopCheck([] { return false; });
+    QVERIFY(read.load());
+    QCOMPARE(read.keys(QStringLiteral("Datenbanken")).size(), 20000);
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)

@@ -75,22 +75,18 @@ void TstKindSuffix::ofKind_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("suffix");
-    QTest::addColumn<bool>("endsProfileKeys");
-    QTest::newRow("Interbase") << int(dkInterbase) << ".ib" << true;
-    QTest::newRow("Oracle") << int(dkOracle) << ".ora" << true;
-    QTest::newRow("MS SQL") << int(dkMSSQL) << ".ms" << true;
-    // A profile key ending in ".my" names an Interbase profile.
-    QTest::newRow("MySQL") << int(dkMySQL) << ".my" << false;
+    QTest::newRow("Interbase") << int(dkInterbase) << ".ib";
+    QTest::newRow("Oracle") << int(dkOracle) << ".ora";
+    QTest::newRow("MS SQL") << int(dkMSSQL) << ".ms";
+    QTest::newRow("MySQL") << int(dkMySQL) << ".my";
 }
 
 void TstKindSuffix::ofKind()
 {
     QFETCH(int, kind);
     QFETCH(QString, suffix);
-    QFETCH(bool, endsProfileKeys);
     const KindSuffix entry = KindSuffix::of(DatabaseKind(kind));
     QCOMPARE(entry.suffix(), suffix);
-    QCOMPARE(entry.endsProfileKeys(), endsProfileKeys);
     QCOMPARE(int(KindSuffix::fromSuffix(suffix)->kind()), kind);
 }
 

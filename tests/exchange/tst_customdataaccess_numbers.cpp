@@ -3,7 +3,10 @@
 // export and FieldAsString give numbers in the user's locale while the table
 // file stays German; the import reads "," as the decimal separator and "."
 // only as German grouping; the header of an import file selects table
-// columns and never becomes part of the statement.
+// columns and never becomes part of the statement. A value the column
+// cannot take as it is (a number beyond its range, nan, a date with a
+// two-digit year, on MariaDB also a text longer than its column when the
+// session is not strict) refuses its record instead of storing another value.
 
 #include "db/DatabaseKind.h"
 #include "exchange/CustomDataAccess.h"
@@ -56,6 +59,8 @@ private slots:
     void importRefusesAFirstColumnTheTableLacks();
     void importUsesTheCatalogueSpelling_data();
     void importUsesTheCatalogueSpelling();
+    void importRefusesWhatItCannotStoreExactly_data();
+    void importRefusesWhatItCannotStoreExactly();
 
 private:
     // A fresh connection and transfer object of `backend`; false (and a skip) without a server.
@@ -331,6 +336,94 @@ void TestCustomDataAccessNumbers::importUsesTheCatalogueSpelling()
     QCOMPARE(result.OtherErrors, 0);
     QCOMPARE(rowsOf(*m_connection, select + QStringLiteral(" order by 1")),
              QList<QVariantList>({{1, QStringLiteral("eins")}, {2, QStringLiteral("zwei")}}));
+}
+
+void TestCustomDataAccessNumbers::importRefusesWhatItCannotStoreExactly_data()
+{
+    QTest::addColumn<int>("backend");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QByteArray>("field");
+    QTest::addColumn<QString>("reason");   // a part of the log's reason; empty: the server's own
+    QTest::addColumn<QString>("stored");   // the value read back (as text) when the record is not refused
+
+    const struct {
+        const char *name;
+        const char *column;
+        const char *field;
+        const char *reason;
+        const char *stored;
+    } cases[] = {
+        {"BIGINT beyond 64 bits", "B", "99999999999999999999", "für eine ganze Zahl zu groß", nullptr},
+        {"BIGINT below 64 bits", "B", "-9223372036854775809", "für eine ganze Zahl zu groß", nullptr},
+        {"BIGINT at its limit", "B", "9223372036854775807", nullptr, "9223372036854775807"},
+        {"INTEGER beyond its column", "I", "3000000000", "", nullptr},
+        {"DOUBLE beyond its range", "D", "1e400", "außerhalb des Zahlenbereichs", nullptr},
+        {"DOUBLE that would become 0", "D", "1e-400", "außerhalb des Zahlenbereichs", nullptr},
+        {"nan", "D", "nan", "keine Zahl, die gespeichert werden kann", nullptr},
+        {"inf", "D", "inf", "keine Zahl, die gespeichert werden kann", nullptr},
+        {"-inf into a whole number", "B", "-inf", "keine Zahl, die gespeichert werden kann", nullptr},
+        {"two-digit year", "DT", "05.03.04", "kein vierstelliges Jahr", nullptr},
+        {"two-digit year, one-digit day", "DT", "5.3.04", "kein vierstelliges Jahr", nullptr},
+        {"five-digit year", "DT", "05.03.20041", "kein vierstelliges Jahr", nullptr},
+        {"one-digit day and month", "DT", "5.3.2004", nullptr, "2004-03-05"},
+        {"text longer than its column", "T", "abcdefgh", "", nullptr},
+        {"text that fits", "T", "abcde", nullptr, "abcde"},
+    };
+    for (const auto &[backend, name] : {std::pair(Firebird, "firebird"), std::pair(MariaDb, "mariadb")}) {
+        for (const auto &c : cases)
+            QTest::addRow("%s: %s", name, c.name)
+                << int(backend) << QString::fromLatin1(c.column) << QByteArray(c.field)
+                << (c.reason ? QString::fromUtf8(c.reason) : QString()) << (c.stored ? QString::fromLatin1(c.stored) : QString());
+    }
+}
+
+void TestCustomDataAccessNumbers::importRefusesWhatItCannotStoreExactly()
+{
+    QFETCH(int, backend);
+    QFETCH(QString, column);
+    QFETCH(QByteArray, field);
+    QFETCH(QString, reason);
+    QFETCH(QString, stored);
+    OPEN_OR_SKIP(Backend(backend));
+    exec(*m_connection, QStringLiteral("create table WERTE (ID INTEGER, I INTEGER, B BIGINT, D DOUBLE PRECISION, "
+                                       "DT DATE, T VARCHAR(5))"));
+    // A server that is not strict would cut or clamp: the import is strict itself.
+    if (backend == MariaDb)
+        exec(*m_connection, QStringLiteral("SET SESSION sql_mode = ''"));
+    QVERIFY(writeBytes(folder() + QStringLiteral("WERTE.csv"),
+                       "ID;" + column.toLatin1() + "\r\n1;\r\n2;" + field + "\r\n3;\r\n"));
+
+    TImportResult result;
+    m_access->ImportTableFromCSV(folder(), QStringLiteral("WERTE"), true, result);
+    const QString select = QStringLiteral("select ID, %1 from WERTE order by ID").arg(column);
+    const QList<QVariantList> rows = rowsOf(*m_connection, select);
+    if (!stored.isNull()) {
+        QCOMPARE(result.Imported, 3);
+        QCOMPARE(result.OtherErrors, 0);
+        QCOMPARE(rows.size(), 3);
+        const QVariant value = rows[1][1];
+        QCOMPARE(value.typeId() == QMetaType::QDate ? value.toDate().toString(Qt::ISODate) : value.toString(), stored);
+        return;
+    }
+    QCOMPARE(result.Imported, 2);
+    QCOMPARE(result.OtherErrors, 1);
+    QCOMPARE(rows.size(), 2);
+    QCOMPARE(rows[1][0].toInt(), 3);
+    // The record goes to the error file, and the log says why.
+    QCOMPARE(readBytes(folder() + QStringLiteral("WERTE_Error.csv")),
+             QByteArray("\"ID\";" + column.toLatin1() + "\r\n2;" + field + "\r\n"));
+    const QString log = QString::fromLatin1(readBytes(folder() + QStringLiteral("WERTE.Log")));
+    QVERIFY2(log.startsWith(QStringLiteral("RecordNr: 1 - Error: ")), qPrintable(log));
+    if (!reason.isEmpty()) {
+        QVERIFY2(log.contains(QStringLiteral("Zeile 3: ")) && log.contains(reason)
+                     && log.contains(QString::fromLatin1(field)),
+                 qPrintable(log));
+    }
+    if (backend == MariaDb) {
+        // The session's own mode is back.
+        QCOMPARE(rowsOf(*m_connection, QStringLiteral("select @@SESSION.sql_mode")),
+                 QList<QVariantList>({{QString()}}));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCustomDataAccessNumbers)

@@ -87,6 +87,9 @@ private slots:
     void refusedRecordStaysAloneInItsGroup();
     void callersTransactionIsLeftToTheCaller();
     void stopThatCancelsTheCommitKeepsTheGroup();
+    void lostConnectionEndsTheImportAtOnce_data();
+    void lostConnectionEndsTheImportAtOnce();
+    void lostReplyToACommitLeavesItsGroupUncertain();
 
     void severalRecordsPerStatementOnInnoDb();
     void oneRecordPerStatement_data();
@@ -222,6 +225,57 @@ void TestImportGroupsRecorded::stopThatCancelsTheCommitKeepsTheGroup()
     QCOMPARE(result.Imported, 2);
     QCOMPARE(stopText, QStringLiteral("Der Import wurde in Zeile 4 abgebrochen; 2 Sätze sind importiert, der Satz "
                                       "dieser Zeile und die folgenden nicht."));
+}
+
+void TestImportGroupsRecorded::lostConnectionEndsTheImportAtOnce_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("nativeCode");
+    QTest::addColumn<QString>("sqlState");
+    QTest::newRow("MySQL: server lost") << int(dkMySQL) << "Lost connection to server during query" << 2013 << "HY000";
+    QTest::newRow("MySQL: server gone") << int(dkMySQL) << "Server has gone away" << 2006 << "HY000";
+    QTest::newRow("Firebird: connection exception")
+        << int(dkInterbase) << "Error writing data to the connection." << -902 << "08006";
+}
+
+void TestImportGroupsRecorded::lostConnectionEndsTheImportAtOnce()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, message);
+    QFETCH(int, nativeCode);
+    QFETCH(QString, sqlState);
+    Fixture fixture{DatabaseKind(kind)};
+    fixture.writeFile(6);
+    fixture.driver->failExecuteOnce(QStringLiteral("4, 'N4'"), DbError(message, nativeCode, sqlState));
+    TImportResult result;
+    const QString text = importRecords(fixture, 6, 2, 1, result);
+    // Nothing more is sent once the connection is gone: the rest of the
+    // file is neither tried nor counted as refused.
+    QCOMPARE(fixture.work(), (QStringList{"start transaction", "1, 'N1'", "2, 'N2'", "commit", "start transaction",
+                                          "3, 'N3'", "4, 'N4'"}));
+    QCOMPARE(result.Imported, 2);
+    QCOMPARE(result.OtherErrors + result.DuplicateKeyErrors + result.ForeignKeyErrors, 0);
+    const QString expected = QStringLiteral("Die Verbindung zur Datenbank ist abgebrochen. 2 Sätze importiert; Abbruch "
+                                            "in Zeile 4.\nMeldung des Servers: ")
+        + message;
+    QCOMPARE(text, expected);
+    QVERIFY(!QFileInfo::exists(fixture.dir.filePath(QStringLiteral("KUNDEN_Error.csv"))));
+    const QByteArray log = TestFiles::readBytes(fixture.dir.filePath(QStringLiteral("KUNDEN.Log")));
+    QVERIFY2(log.startsWith("Die Verbindung zur Datenbank ist abgebrochen. 2 S"), log.constData());
+}
+
+void TestImportGroupsRecorded::lostReplyToACommitLeavesItsGroupUncertain()
+{
+    Fixture fixture(dkMySQL);
+    fixture.driver->failCommitOnce(DbError(QStringLiteral("Lost connection to server during query"), 2013));
+    TImportResult result;
+    const QString text = importRecords(fixture, 5, 2, 1, result);
+    QCOMPARE(fixture.work(), (QStringList{"start transaction", "1, 'N1'", "2, 'N2'", "commit"}));
+    QCOMPARE(result.Imported, 0);
+    QCOMPARE(text, QStringLiteral("Die Verbindung zur Datenbank ist beim Abschließen einer Gruppe abgebrochen. 0 Sätze "
+                                  "importiert; ob die 2 Sätze der Zeilen 2 bis 3 gespeichert sind, ist ungewiss. "
+                                  "Abbruch in Zeile 2.\nMeldung des Servers: Lost connection to server during query"));
 }
 
 void TestImportGroupsRecorded::severalRecordsPerStatementOnInnoDb()

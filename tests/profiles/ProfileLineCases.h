@@ -61,10 +61,9 @@ inline void addRows()
     QTest::newRow("MS SQL with a scrambled fourth field")
         << "LAGER.ms=127.0.0.1;LAGER;hans;" + secret + "\n" << "LAGER.ms" << int(dkMSSQL) << "LAGER" << "hans"
         << "ge;heim\"" << "127.0.0.1;hans" << "";
-    // A profile key does not know ".my": the profile is an Interbase one
-    // named "LAGER.my", whose first field is the database.
-    QTest::newRow("key ending in .my") << "LAGER.my={DB};lager;hans;geheim\n" << "LAGER.my.ib" << int(dkInterbase)
-                                       << "{DB}" << "lager" << "hans" << "{DB}" << "";
+    // A key ending in ".my" names a MySQL profile: host, database, user, password.
+    QTest::newRow("MySQL") << "LAGER.my=127.0.0.1:1;lager;hans;geheim\n" << "LAGER.my" << int(dkMySQL) << "lager"
+                           << "hans" << "geheim" << "127.0.0.1:1;hans" << "";
     QTest::newRow("scrambled password") << "LAGER={DB};sysdba;" + secret + "\n" << "LAGER.ib" << int(dkInterbase)
                                         << "{DB}" << "sysdba" << "ge;heim\"" << "{DB}" << "";
     QTest::newRow("quoted password holding ;")

@@ -30,7 +30,7 @@ private slots:
     void twoProfilesShowTheWindowAndEnterOpensTheFirst();
     void thirtyProfilesScroll();
     void suffixesPickTheKind();
-    void keyEndingInMyIsAnInterbaseProfile();
+    void keyEndingInMyIsAMySqlProfile();
     void scrambledPasswordIsDecodedFileUnchanged();
     void scrambledPasswordHoldingSeparatorStaysOneField();
     void missingSectionIsReportedAndCreated();
@@ -216,9 +216,9 @@ void TstGuiChooser::suffixesPickTheKind()
     }
 }
 
-void TstGuiChooser::keyEndingInMyIsAnInterbaseProfile()
+void TstGuiChooser::keyEndingInMyIsAMySqlProfile()
 {
-    const QString path = writeProfiles("Shop.my=/data/shop.fdb;sysdba\r\nAnders=/data/a.fdb\r\n");
+    const QString path = writeProfiles("Shop.my=127.0.0.1:1;shop;anna\r\nAnders=/data/a.fdb\r\n");
     SqlConnection connection;
     QString name;
     whenChooserShown([&](TfmOpenDatabase *window) {
@@ -226,9 +226,11 @@ void TstGuiChooser::keyEndingInMyIsAnInterbaseProfile()
         window->sbOpen->click();
     });
     QVERIFY(ChooseDatabase(connection, path));
-    QCOMPARE(name, QStringLiteral("Shop.my"));
-    QCOMPARE(param(connection, "Database"), QStringLiteral("/data/shop.fdb"));
-    QCOMPARE(param(connection, "User_Name"), QStringLiteral("sysdba"));
+    QCOMPARE(name, QStringLiteral("Shop"));
+    QCOMPARE(param(connection, "HostName"), QStringLiteral("127.0.0.1:1"));
+    QCOMPARE(param(connection, "Database"), QStringLiteral("shop"));
+    QCOMPARE(param(connection, "User_Name"), QStringLiteral("anna"));
+    QCOMPARE(CurrentDatabaseKind(), dkMySQL);
 }
 
 void TstGuiChooser::scrambledPasswordIsDecodedFileUnchanged()

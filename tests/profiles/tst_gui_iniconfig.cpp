@@ -4,6 +4,7 @@
 #include "profiles/ProfileKey.h"
 #include "profiles/ProfileTypeName.h"
 #include "profiles/gui/TfmIniConfig.h"
+#include "support/MariaDbTestServer.h"
 #include "ui/DataGrid.h"
 
 #include <QCheckBox>
@@ -13,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -41,6 +43,7 @@ private slots:
     void passwordsAreMaskedUntilShown();
     void emptyNameIsRefused();
     void newFirebirdProfileIsTestedTakenAndSaved();
+    void newMySqlProfileIsTestedTakenAndSaved();
     void refusedConnectionShowsTheErrorAndTakesNothing();
     void silentServerEndsWithTheGermanTimeout();
     void waitWindowKeepsPaintingAndAbbrechenTakesNothing();
@@ -209,6 +212,16 @@ void TstGuiIniConfig::choosingARowShowsItsTabOnly()
     QCOMPARE(window.edIBServer->text(), QStringLiteral("host"));
     QCOMPARE(window.edIBFilename->text(), QStringLiteral("C:\\db\\alt.gdb"));
     QCOMPARE(window.edIBUser->text(), QString());   // SYSDBA is not shown
+
+    // A key ending in ".my" is a MySQL profile with a tab of its own.
+    window.cxG->setCurrentModelRow(4);
+    QCOMPARE(window.edName->text(), QStringLiteral("Demo"));
+    QCOMPARE(window.cxPC->currentWidget(), window.cxTsMySql);
+    QCOMPARE(window.cxPC->tabText(window.cxPC->indexOf(window.cxTsMySql)), QStringLiteral("MySQL"));
+    QVERIFY(window.cxPC->isTabVisible(3) && !window.cxPC->isTabVisible(2) && !window.cxPC->isTabVisible(0));
+    QCOMPARE(window.edMySQLServerName->text(), QStringLiteral("myhost"));
+    QCOMPARE(window.edMySQLDatabase->text(), QStringLiteral("demo"));
+    QCOMPARE(window.edMySqlUser->text(), QString());   // root is not shown
 }
 
 void TstGuiIniConfig::oracleAccessTypeRuleFollowsTheChoice()
@@ -340,6 +353,38 @@ void TstGuiIniConfig::newFirebirdProfileIsTestedTakenAndSaved()
     expected.replace("Demo.my=myhost;demo\r\n", "Demo.my=myhost;demo\r\nLokal=" + stored.toLocal8Bit() + "\r\n");
     QCOMPARE(readFile(path), expected);
     QVERIFY(!readFile(path).contains("geheim"));
+}
+
+void TstGuiIniConfig::newMySqlProfileIsTestedTakenAndSaved()
+{
+    QUENDRA_SKIP_WITHOUT_MARIADB();
+    TfmIniConfig window(2, testDefaults());
+    window.show();
+    const QString path = copyFixture(QStringLiteral("mixed_kinds_1252.ini"));
+    loadWithDialog(window, path);
+
+    QTest::mouseClick(window.btNew, Qt::LeftButton);
+    typeInto(window.edName, QStringLiteral("Shop"));
+    const int tab = window.cxPC->indexOf(window.cxTsMySql);
+    QVERIFY(window.cxPC->isTabVisible(tab));
+    QTest::mouseClick(window.cxPC->tabBar(), Qt::LeftButton, {}, window.cxPC->tabBar()->tabRect(tab).center());
+    QCOMPARE(window.cxPC->currentWidget(), window.cxTsMySql);
+    const QString host = MariaDbTestServer::variable("HOST") + u':' + MariaDbTestServer::variable("PORT");
+    typeInto(window.edMySQLServerName, host);
+    typeInto(window.edMySQLDatabase, MariaDbTestServer::variable("DATABASE"));
+    typeInto(window.edMySqlUser, MariaDbTestServer::variable("USER"));
+    typeInto(window.edMySQLPass, MariaDbTestServer::variable("PASSWORD"));
+    QTest::mouseClick(window.btTestAndSave, Qt::LeftButton);
+
+    // The test connected to the server, so the profile was taken.
+    QTRY_COMPARE(window.cxG->model()->rowCount(), 6);
+    const ProfileRow &row = window.controller().model().row(5);
+    QCOMPARE(row.name, QStringLiteral("Shop"));
+    QCOMPARE(row.type, ProfileTypeName::MySql);
+    QTest::mouseClick(window.btSave, Qt::LeftButton);
+    const QByteArray saved = readFile(path);
+    QVERIFY2(saved.contains("\r\nShop.my=" + host.toLatin1() + ';'), saved.constData());
+    QVERIFY(!saved.contains(MariaDbTestServer::variable("PASSWORD").toLatin1()));
 }
 
 void TstGuiIniConfig::refusedConnectionShowsTheErrorAndTakesNothing()

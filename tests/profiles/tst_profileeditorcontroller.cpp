@@ -119,7 +119,7 @@ void TstProfileEditorController::typeNamesAndSuffixes_data()
     QTest::newRow("mssql") << "Microsoft SQL" << ".ms" << true;
     QTest::newRow("type in other case is unknown") << "oracle" << "" << false;
     QTest::newRow("tab caption is no type name") << "Microsoft Sql" << "" << false;
-    QTest::newRow("mysql has no type") << "MySQL" << "" << false;
+    QTest::newRow("mysql") << "MySQL" << ".my" << true;
 }
 
 void TstProfileEditorController::typeNamesAndSuffixes()
@@ -131,7 +131,7 @@ void TstProfileEditorController::typeNamesAndSuffixes()
     if (both)
         QCOMPARE(SuffixToTypeName(suffix), typeName);
     QCOMPARE(SuffixToTypeName(QStringLiteral(".ORA")), QString());
-    QCOMPARE(SuffixToTypeName(QStringLiteral(".my")), QString());
+    QCOMPARE(SuffixToTypeName(QStringLiteral(".MY")), QString());
 }
 
 void TstProfileEditorController::loadListsEveryKeyInFileOrder()
@@ -145,7 +145,7 @@ void TstProfileEditorController::loadListsEveryKeyInFileOrder()
                           QStringLiteral("2|Filiale München|Oracle|srv1:1521:ORCL;scott;tiger"),
                           QStringLiteral("3|Lager|Microsoft SQL|sqlsrv;lager;verwalter;lagerpw"),
                           QStringLiteral("4|Alt|Interbase|host:C:\\db\\alt.gdb;SYSDBA;"),
-                          QStringLiteral("5|Demo.my|Interbase|myhost;demo")}));
+                          QStringLiteral("5|Demo|MySQL|myhost;demo")}));
     QCOMPARE(controller.nextId(), 6);
     QCOMPARE(controller.currentRow(), 0);
     QCOMPARE(controller.fields().name, QStringLiteral("Zentrale"));
@@ -222,6 +222,10 @@ void TstProfileEditorController::showingARowFillsItsTab_data()
         << "C.ms" << "sqlsrv;lager;verwalter;pw" << "Microsoft SQL|server=sqlsrv|db=lager|user=verwalter|pass=pw";
     QTest::newRow("ms without user shows sa")
         << "C.MS" << "sqlsrv;lager" << "Microsoft SQL|server=sqlsrv|db=lager|user=sa|pass=";
+    QTest::newRow("my with user and password")
+        << "D.my" << "myhost:3307;shop;anna;pw" << "MySQL|server=myhost:3307|db=shop|user=anna|pass=pw";
+    // The kind's defaults are not shown.
+    QTest::newRow("my defaults hidden") << "D.MY" << "myhost;shop" << "MySQL|server=myhost|db=shop|user=|pass=";
 }
 
 void TstProfileEditorController::showingARowFillsItsTab()
@@ -240,6 +244,8 @@ void TstProfileEditorController::showingARowFillsItsTab()
     else if (f.activeType == ProfileTypeName::Oracle)
         shown = QStringLiteral("Oracle|type=%1|listener=%2|server=%3|port=%4|sid=%5|user=%6|pass=%7")
                     .arg(QString::number(f.oraAccessType), f.oraListener, f.oraServer, f.oraPort, f.oraSid, f.oraUser, f.oraPass);
+    else if (f.activeType == ProfileTypeName::MySql)
+        shown = QStringLiteral("%1|server=%2|db=%3|user=%4|pass=%5").arg(f.activeType, f.myServer, f.myDatabase, f.myUser, f.myPass);
     else
         shown = QStringLiteral("%1|server=%2|db=%3|user=%4|pass=%5").arg(f.activeType, f.msServer, f.msDatabase, f.msUser, f.msPass);
     QCOMPARE(shown, expected);
@@ -279,6 +285,8 @@ void TstProfileEditorController::buildingTheConnectionText_data()
     QTest::newRow("ms four fields") << "Microsoft SQL" << QStringList{"sqlsrv", "lager", "sa", "pw"} << "sqlsrv;lager;sa;pw";
     QTest::newRow("ms no user") << "Microsoft SQL" << QStringList{"sqlsrv", "lager", "", "pw"} << "sqlsrv;lager";
     QTest::newRow("ms user no password") << "Microsoft SQL" << QStringList{"sqlsrv", "lager", "u", ""} << "sqlsrv;lager;u";
+    QTest::newRow("my four fields") << "MySQL" << QStringList{"myhost:3307", "shop", "anna", "pw"} << "myhost:3307;shop;anna;pw";
+    QTest::newRow("my no user") << "MySQL" << QStringList{"myhost", "shop", "", "pw"} << "myhost;shop";
 }
 
 void TstProfileEditorController::buildingTheConnectionText()
@@ -298,6 +306,8 @@ void TstProfileEditorController::buildingTheConnectionText()
         f.oraAccessType = values[0].toInt();
         f.oraListener = values[1], f.oraServer = values[2], f.oraPort = values[3], f.oraSid = values[4];
         f.oraUser = values[5], f.oraPass = values[6];
+    } else if (type == ProfileTypeName::MySql) {
+        f.myServer = values[0], f.myDatabase = values[1], f.myUser = values[2], f.myPass = values[3];
     } else {
         f.msServer = values[0], f.msDatabase = values[1], f.msUser = values[2], f.msPass = values[3];
     }
@@ -342,7 +352,8 @@ void TstProfileEditorController::newEntryEmptiesTheFieldsAndShowsAllTabs()
     const ProfileEditorFields &f = controller.fields();
     QVERIFY(controller.isNewEntry());
     QCOMPARE(controller.mode(), ProfileEditorController::Mode::Edit);
-    QCOMPARE(f.visibleTypes, QStringList({ProfileTypeName::Interbase, ProfileTypeName::Oracle, ProfileTypeName::MicrosoftSql}));
+    QCOMPARE(f.visibleTypes, QStringList({ProfileTypeName::Interbase, ProfileTypeName::Oracle, ProfileTypeName::MicrosoftSql,
+                                          ProfileTypeName::MySql}));
     QCOMPARE(f.activeType, ProfileTypeName::Interbase);
     QCOMPARE(f.oraAccessType, -1);
     QCOMPARE(f.oraPort, QStringLiteral("1521"));

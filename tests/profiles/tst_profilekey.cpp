@@ -36,7 +36,10 @@ void TstProfileKey::split_data()
     QTest::newRow("ms") << "Kunde.ms" << "Kunde" << ".ms";
     QTest::newRow("upper-case ora") << "Kunde.ORA" << "Kunde" << ".ora";
     QTest::newRow("mixed-case ib") << "Kunde.Ib" << "Kunde" << ".ib";
-    QTest::newRow("my stays in the name") << "Kunde.my" << "Kunde.my" << "";
+    // A MySQL profile is chosen like the others.
+    QTest::newRow("my") << "Kunde.my" << "Kunde" << ".my";
+    QTest::newRow("upper-case my") << "Kunde.MY" << "Kunde" << ".my";
+    QTest::newRow("ms before my is checked too early") << "x.ms.my" << "x.ms" << ".my";
     QTest::newRow("ms then ora loses both, ms wins") << "x.ms.ora" << "x" << ".ms";
     QTest::newRow("ib before ora is checked too early") << "x.ib.ora" << "x.ib" << ".ora";
     QTest::newRow("ora then ib loses both, ora wins") << "x.ora.ib" << "x" << ".ora";

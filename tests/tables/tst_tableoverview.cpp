@@ -84,6 +84,7 @@ private slots:
     void stopEndsAnImportAfterTheCurrentRecord();
 
     void mariaDbNamesInTheirCatalogueSpelling();
+    void firebirdNamesThatNeedQuotes();
 
 private:
     void openOverview();
@@ -499,6 +500,57 @@ void TestTableOverview::mariaDbNamesInTheirCatalogueSpelling()
                                                 "O'BRIEN: 1 Sätze importiert (0 sek)"}));
     QCOMPARE(countOf(connection, QStringLiteral("`kunden liste`")), 3);
     SetCurrentDatabaseKind(dkInterbase);
+}
+
+void TestTableOverview::firebirdNamesThatNeedQuotes()
+{
+    // A name like a filter of another table, a sharp s, an umlaut and quotes:
+    // each is counted, exported and imported as the table of that name.
+    for (const QString &statement : {
+             QStringLiteral("create table TD (ID integer)"),
+             QStringLiteral("create table \"TD where ID=1\" (ID integer)"),
+             QStringLiteral("create table \"STRAßE\" (ID integer)"),
+             QStringLiteral("create table \"Käse \"\"alt\"\"\" (ID integer)"),
+         })
+        m_connection->executeDirect(statement);
+    for (const QString &statement : {
+             QStringLiteral("insert into TD values (1)"),
+             QStringLiteral("insert into TD values (2)"),
+             QStringLiteral("insert into TD values (3)"),
+             QStringLiteral("insert into \"TD where ID=1\" values (7)"),
+             QStringLiteral("insert into \"STRAßE\" values (8)"),
+             QStringLiteral("insert into \"Käse \"\"alt\"\"\" values (9)"),
+         })
+        m_connection->executeDirect(statement);
+    openOverview();
+    QVERIFY(m_overview->markByName(QStringLiteral("TD where ID=1")));
+    QVERIFY(m_overview->markByName(QStringLiteral("STRAßE")));
+    QVERIFY(m_overview->markByName(QStringLiteral("Käse \"alt\"")));
+    m_overview->CountRecords(BlockingWork::direct());
+    QStringList counts;
+    for (const TableOverviewRow &row : m_overview->model().rows()) {
+        if (row.checked && *row.checked == 1)
+            counts.append(row.table.catalogueName + u'=' + QString::number(row.recordCount.value_or(-1)));
+    }
+    counts.sort();
+    QCOMPARE(counts, QStringList({"Käse \"alt\"=1", "STRAßE=1", "TD where ID=1=1"}));
+
+    const QString folder = m_dir->filePath(QStringLiteral("quoted_names/"));
+    QVERIFY(QDir().mkpath(folder));
+    m_frontend.folder = folder;
+    m_frontend.answers = {true};
+    m_overview->ExportTables(BlockingWork::direct());
+    QCOMPARE(TestFiles::readBytes(folder + QStringLiteral("TD WHERE ID=1.csv")), QByteArray("\"ID\"\r\n7\r\n"));
+    QCOMPARE(TestFiles::readBytes(folder + QStringLiteral("STRAßE.csv")), QByteArray("\"ID\"\r\n8\r\n"));
+    QCOMPARE(TestFiles::readBytes(folder + QStringLiteral("KäSE \"ALT\".csv")), QByteArray("\"ID\"\r\n9\r\n"));
+
+    // Imported back into the same tables, beside the exported rows.
+    m_frontend.answers = {true};
+    m_overview->ImportTables(BlockingWork::direct());
+    QCOMPARE(countOf(*m_connection, QStringLiteral("\"TD where ID=1\"")), 2);
+    QCOMPARE(countOf(*m_connection, QStringLiteral("\"STRAßE\"")), 2);
+    QCOMPARE(countOf(*m_connection, QStringLiteral("\"Käse \"\"alt\"\"\"")), 2);
+    QCOMPARE(countOf(*m_connection, QStringLiteral("TD")), 3);
 }
 
 QTEST_GUILESS_MAIN(TestTableOverview)

@@ -90,7 +90,8 @@ std::unique_ptr<DriverConnection> MariaDbBackend::connect(const TConnectionSetti
     if (api.autocommit(mysql, 1) != 0)
         throw session->lastError();
     auto connection = std::make_unique<MariaDbConnection>(session);
-    connection->setCanceller(std::make_shared<MariaDbCanceller>(api, params, connectionId(api, *session)));
+    connection->setCanceller(std::make_shared<MariaDbCanceller>(api, params, connectionId(api, *session),
+                                                                     timeoutSeconds));
     return connection;
 }
 

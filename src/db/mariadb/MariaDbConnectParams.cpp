@@ -3,6 +3,7 @@
 #include "db/DbError.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 namespace {
 
@@ -10,9 +11,16 @@ unsigned int parsePort(const QString &text)
 {
     bool ok = false;
     const uint port = text.trimmed().toUInt(&ok);
-    if (!ok || port < 1 || port > 65535)
+    if (!ok || port < 1 || port > 65535) {
+        // Only a short plain text is shown: a longer one may hold the rest
+        // of the connection text, its password too.
+        static const QRegularExpression plain(QStringLiteral("^[A-Za-z0-9 .+-]{0,12}$"));
+        if (!plain.match(text).hasMatch())
+            throw DbError(QCoreApplication::translate("MariaDbConnectParams",
+                                                      "Ungültige Portnummer in der Verbindung (erlaubt: 1 bis 65535)."));
         throw DbError(QCoreApplication::translate("MariaDbConnectParams", "Ungültige Portnummer „%1“ in der Verbindung.")
                           .arg(text));
+    }
     return port;
 }
 

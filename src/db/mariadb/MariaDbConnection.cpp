@@ -122,3 +122,14 @@ void MariaDbConnection::cancel() noexcept
     if (m_canceller)
         m_canceller->cancel();
 }
+
+bool MariaDbConnection::serverAnswers() noexcept
+{
+    return !m_canceller || m_canceller->serverAnswers();
+}
+
+bool MariaDbConnection::abortConnection() noexcept
+{
+    m_session->abort();
+    return true;
+}

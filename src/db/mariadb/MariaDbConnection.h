@@ -43,6 +43,9 @@ public:
     // KILL QUERY over a second connection (see MariaDbCanceller).
     void setCanceller(std::shared_ptr<const MariaDbCanceller> canceller) { m_canceller = std::move(canceller); }
     void cancel() noexcept override;
+    bool serverAnswers() noexcept override;
+    // mariadb_cancel: shuts the connection's socket down.
+    bool abortConnection() noexcept override;
 
 private:
     std::shared_ptr<MariaDbSession> m_session;

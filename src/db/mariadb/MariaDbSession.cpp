@@ -155,6 +155,12 @@ DbError MariaDbSession::closedError()
     return DbError(QCoreApplication::translate("MariaDbSession", "Die Verbindung zur Datenbank ist geschlossen."));
 }
 
+void MariaDbSession::abort() noexcept
+{
+    if (m_mysql)
+        m_client.cancel(m_mysql);
+}
+
 void MariaDbSession::close() noexcept
 {
     if (!m_mysql)

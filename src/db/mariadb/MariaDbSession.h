@@ -24,6 +24,9 @@ public:
 
     const MariaDbClient &client() const { return m_client; }
     bool isOpen() const { return m_mysql != nullptr; }
+    // Shuts the socket down from another thread: the call that waits for
+    // the server fails with a lost connection, and so does every later one.
+    void abort() noexcept;
 
     // The handle for a new command: throws when closed, and lets a
     // streaming result read its remaining rows into memory first.

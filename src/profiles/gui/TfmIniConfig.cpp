@@ -181,9 +181,11 @@ QWidget *TfmIniConfig::buildEditArea()
     cxTsInterbase = buildInterbaseTab();
     cxTsOracle = buildOracleTab();
     cxTsMSSql = buildMssqlTab();
+    cxTsMySql = buildMysqlTab();
     cxPC->addTab(cxTsInterbase, tr("Interbase"));
     cxPC->addTab(cxTsOracle, tr("Oracle"));
     cxPC->addTab(cxTsMSSql, tr("Microsoft Sql"));
+    cxPC->addTab(cxTsMySql, tr("MySQL"));
 
     auto *layout = new QVBoxLayout(area);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -249,6 +251,22 @@ QWidget *TfmIniConfig::buildMssqlTab()
     return tab;
 }
 
+QWidget *TfmIniConfig::buildMysqlTab()
+{
+    auto *tab = new QWidget;
+    tab->setObjectName(QStringLiteral("cxTsMySql"));
+    edMySQLServerName = makeEdit("edMySQLServerName", tab);
+    edMySQLDatabase = makeEdit("edMySQLDatabase", tab);
+    edMySqlUser = makeEdit("edMySqlUser", tab);
+    edMySQLPass = makePasswordEdit("edMySQLPass", tab);
+    auto *form = new QFormLayout(tab);
+    form->addRow(tr("Servername"), edMySQLServerName);
+    form->addRow(tr("Datenbankname"), edMySQLDatabase);
+    form->addRow(tr("Username"), edMySqlUser);
+    form->addRow(tr("Password"), edMySQLPass);
+    return tab;
+}
+
 void TfmIniConfig::applyEnabling()
 {
     const ProfileEditorController::Enabling e = m_controller->enabling();
@@ -270,6 +288,8 @@ QWidget *TfmIniConfig::tabOfType(const QString &type) const
         return cxTsOracle;
     if (type == ProfileTypeName::MicrosoftSql)
         return cxTsMSSql;
+    if (type == ProfileTypeName::MySql)
+        return cxTsMySql;
     if (type == ProfileTypeName::Interbase)
         return cxTsInterbase;
     return nullptr;
@@ -281,6 +301,8 @@ QString TfmIniConfig::typeOfTab(const QWidget *tab) const
         return ProfileTypeName::Oracle;
     if (tab == cxTsMSSql)
         return ProfileTypeName::MicrosoftSql;
+    if (tab == cxTsMySql)
+        return ProfileTypeName::MySql;
     return ProfileTypeName::Interbase;
 }
 
@@ -303,8 +325,12 @@ void TfmIniConfig::showFields()
     edMSSQLDatabase->setText(f.msDatabase);
     edMSSqlUser->setText(f.msUser);
     edMSSQLPass->setText(f.msPass);
+    edMySQLServerName->setText(f.myServer);
+    edMySQLDatabase->setText(f.myDatabase);
+    edMySqlUser->setText(f.myUser);
+    edMySQLPass->setText(f.myPass);
 
-    for (QWidget *tab : {cxTsInterbase, cxTsOracle, cxTsMSSql})
+    for (QWidget *tab : {cxTsInterbase, cxTsOracle, cxTsMSSql, cxTsMySql})
         cxPC->setTabVisible(cxPC->indexOf(tab), f.visibleTypes.contains(typeOfTab(tab)));
     if (QWidget *active = tabOfType(f.activeType))
         cxPC->setCurrentWidget(active);
@@ -332,6 +358,10 @@ ProfileEditorFields TfmIniConfig::collectFields() const
     f.msDatabase = edMSSQLDatabase->text();
     f.msUser = edMSSqlUser->text();
     f.msPass = edMSSQLPass->text();
+    f.myServer = edMySQLServerName->text();
+    f.myDatabase = edMySQLDatabase->text();
+    f.myUser = edMySqlUser->text();
+    f.myPass = edMySQLPass->text();
     f.activeType = typeOfTab(cxPC->currentWidget());
     return f;
 }
@@ -347,7 +377,7 @@ void TfmIniConfig::applyAccessTypeRule(int accessType)
 
 void TfmIniConfig::showPasswords(bool shown)
 {
-    for (QLineEdit *edit : {edIBPass, edOraPass, edMSSQLPass})
+    for (QLineEdit *edit : {edIBPass, edOraPass, edMSSQLPass, edMySQLPass})
         edit->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
 }
 

@@ -46,6 +46,7 @@ public:
     QWidget *cxTsInterbase = nullptr;
     QWidget *cxTsOracle = nullptr;
     QWidget *cxTsMSSql = nullptr;
+    QWidget *cxTsMySql = nullptr;
     QLineEdit *edIBServer = nullptr;
     QLineEdit *edIBFilename = nullptr;
     QLineEdit *edIBUser = nullptr;
@@ -61,6 +62,10 @@ public:
     QLineEdit *edMSSQLDatabase = nullptr;
     QLineEdit *edMSSqlUser = nullptr;
     QLineEdit *edMSSQLPass = nullptr;
+    QLineEdit *edMySQLServerName = nullptr;
+    QLineEdit *edMySQLDatabase = nullptr;
+    QLineEdit *edMySqlUser = nullptr;
+    QLineEdit *edMySQLPass = nullptr;
     QPushButton *btLoad = nullptr;
     QPushButton *btSave = nullptr;
 
@@ -70,6 +75,7 @@ private:
     QWidget *buildInterbaseTab();
     QWidget *buildOracleTab();
     QWidget *buildMssqlTab();
+    QWidget *buildMysqlTab();
     void applyEnabling();
     void showFields();
     ProfileEditorFields collectFields() const;
