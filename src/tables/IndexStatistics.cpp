@@ -92,6 +92,7 @@ IndexStatistics::Result IndexStatistics::Run(const QList<ListedTable> &tables, B
     Result result;
     result.kind = DetectDatabaseKind(m_access.connection());
     result.total = int(tables.size());
+    work.setProgressRange(result.total);
     // Runs on the worker's thread: only `result` and the access object are touched.
     work.run(m_access.connection(), [&] {
         for (const ListedTable &table : tables) {
@@ -105,6 +106,7 @@ IndexStatistics::Result IndexStatistics::Run(const QList<ListedTable> &tables, B
             else if (result.kind == dkOracle)
                 treatOracleTable(table, result);
             ++result.done;
+            work.advanceProgress(1);
         }
     });
     return result;

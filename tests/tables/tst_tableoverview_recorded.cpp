@@ -64,6 +64,8 @@ private slots:
     void countAndEmptyUseTheCatalogueSpelling_data();
     void countAndEmptyUseTheCatalogueSpelling();
     void exportBracketsEachTableInATransaction();
+    void systemSchemaIsNeitherEmptiedNorImported_data();
+    void systemSchemaIsNeitherEmptiedNorImported();
 };
 
 void TestTableOverviewRecorded::countAndEmptyUseTheCatalogueSpelling_data()
@@ -94,11 +96,38 @@ void TestTableOverviewRecorded::countAndEmptyUseTheCatalogueSpelling()
     mark(overview, {"Artikel neu"});
     frontend.answers = {true};
     const TableOverview::EmptyOutcome outcome = overview.EmptyTables(BlockingWork::direct());
-    QCOMPARE(fixture.actionStatements(), QStringList({"Delete from " + quoted, "Select count(*) from " + quoted}));
+    // The delete runs in a transaction of its own, so that a stop can roll it back.
+    QCOMPARE(fixture.actionStatements(), QStringList({"start transaction 1 isolation 1", "Delete from " + quoted,
+                                                      "commit", "Select count(*) from " + quoted}));
     // The canned count says the records are still there.
     QCOMPARE(outcome.remaining, QStringList({"ARTIKEL NEU -> 4"}));
-    // Emptying starts no transaction.
-    QVERIFY(!fixture.driver->log().join(u'\n').contains(QStringLiteral("transaction")));
+}
+
+void TestTableOverviewRecorded::systemSchemaIsNeitherEmptiedNorImported_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<bool>("system");
+    QTest::newRow("Oracle user SYSTEM: its tables are the server's") << "SYSTEM" << true;
+    QTest::newRow("Oracle user sys in lower case") << "sys" << true;
+    QTest::newRow("an ordinary user") << "scott" << false;
+}
+
+void TestTableOverviewRecorded::systemSchemaIsNeitherEmptiedNorImported()
+{
+    QFETCH(QString, user);
+    QFETCH(bool, system);
+    Fixture fixture(dkOracle);
+    fixture.connection.settings().params.setValue(QStringLiteral("User_Name"), user);
+    TCustomDataAccess access(&fixture.connection);
+    ScriptedFrontend frontend;
+    TableOverview overview(fixture.connection, access, frontend);
+    overview.setTables(LoadListedTables(fixture.connection, false));
+    mark(overview, {"Kunden"});
+    frontend.answers = {true};
+    const TableOverview::EmptyOutcome outcome = overview.EmptyTables(BlockingWork::direct());
+    const bool deleted = fixture.actionStatements().join(u'\n').contains(QStringLiteral("Delete from"));
+    QCOMPARE(deleted, !system);
+    QCOMPARE(outcome.notes, system ? QStringList({"KUNDEN: Systemtabelle, nicht geleert"}) : QStringList());
 }
 
 void TestTableOverviewRecorded::exportBracketsEachTableInATransaction()

@@ -174,6 +174,7 @@ void MainOverviewTab::CountRecords()
     if (m_busy || !m_overview)
         return;
     BusyScope busy(m_busy);
+    m_wait->setWindowTitle(TableOverview::countProgressText());
     m_overview->CountRecords(*m_wait);
 }
 
@@ -196,6 +197,7 @@ void MainOverviewTab::EmptyTables()
     if (m_busy || !m_overview)
         return;
     BusyScope busy(m_busy);
+    m_wait->setWindowTitle(tr("Tabellen Leeren"));
     m_overview->EmptyTables(*m_wait);
 }
 
@@ -204,6 +206,7 @@ void MainOverviewTab::ExportTables()
     if (m_busy || !m_overview)
         return;
     BusyScope busy(m_busy);
+    m_wait->setWindowTitle(TableOverview::exportProgressText());
     m_overview->ExportTables(*m_wait);
 }
 
@@ -212,6 +215,7 @@ void MainOverviewTab::ImportTables()
     if (m_busy || !m_overview)
         return;
     BusyScope busy(m_busy);
+    m_wait->setWindowTitle(TableOverview::importProgressText());
     liExportErrors->clear();
     m_overview->ImportTables(*m_wait);
 }
@@ -262,8 +266,19 @@ Result MainOverviewTab::onUiThread(const std::function<Result()> &ask)
 
 bool MainOverviewTab::confirm(const QString &question)
 {
-    return onUiThread<bool>([this, &question] {
-        return QMessageBox::question(this, QString(), question, QMessageBox::Yes | QMessageBox::No)
+    return ask(question, false);
+}
+
+bool MainOverviewTab::confirmDestructive(const QString &question)
+{
+    return ask(question, true);
+}
+
+bool MainOverviewTab::ask(const QString &question, bool noByDefault)
+{
+    return onUiThread<bool>([this, &question, noByDefault] {
+        return QMessageBox::question(this, QString(), question, QMessageBox::Yes | QMessageBox::No,
+                                     noByDefault ? QMessageBox::No : QMessageBox::Yes)
             == QMessageBox::Yes;
     });
 }
