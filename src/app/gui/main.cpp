@@ -28,7 +28,10 @@ int finish(int exitCode)
 
 int main(int argc, char *argv[])
 {
+    // Qt reads the locale from the environment when the application starts.
+    PreferGermanSystemLocale();
     QApplication app(argc, argv);
+    KeepCNumbersInTheCLibrary();
     QApplication::setApplicationName(QStringLiteral("Quendra"));
     TdmDaten dmDaten;
 
