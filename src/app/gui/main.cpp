@@ -1,4 +1,5 @@
 #include "app/TdmDaten.h"
+#include "app/gui/SignalShutdown.h"
 #include "app/gui/TfmPassword.h"
 #include "app/gui/TfmMain.h"
 #include "common/ApplicationTitle.h"
@@ -34,6 +35,9 @@ int main(int argc, char *argv[])
     KeepCNumbersInTheCLibrary();
     QApplication::setApplicationName(QStringLiteral("Quendra"));
     TdmDaten dmDaten;
+    // SIGTERM and SIGINT end the program as "&Ende" does, also at the
+    // start-up gate or while a message box is open.
+    SignalShutdown shutdown;
 
     // German texts for Qt's own dialogs before the first window appears.
     ApplyComponentTexts();
