@@ -24,6 +24,8 @@
 #include "tables/gui/StructureReportPreview.h"
 #include "support/gui/ModalAnswers.h"
 #include "ui/DataGrid.h"
+#include "ui/GridFilterPopup.h"
+#include "ui/GridHeaderView.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -137,6 +139,7 @@ private slots:
 
     void gridShowsTheListWithItsFooter();
     void spaceKeyTogglesTheMarkColumnOnly();
+    void columnFilterHidesRowsButActionsWalkThemAll();
     void countAndEmptyThroughTheButtons();
     void exportAndImportThroughTheButtons();
     void abbrechenStopsTheCountAfterTheCurrentTable();
@@ -236,6 +239,32 @@ void TestGuiOverviewTab::spaceKeyTogglesTheMarkColumnOnly()
     grid->setCurrentModelRow(2, MainOverviewTab::ColTableName);
     QTest::keyClick(view, Qt::Key_Space);
     QCOMPARE(m_tab->overview()->model().row(2).checked, std::optional<int>(0));
+}
+
+void TestGuiOverviewTab::columnFilterHidesRowsButActionsWalkThemAll()
+{
+    DataGrid *grid = m_tab->cxGTables;
+    QVERIFY(grid->columnFilterEnabled());
+    // The name column's header drop-down, clicked as the user does.
+    auto *header = static_cast<GridHeaderView *>(grid->tableView()->horizontalHeader());
+    const QRect button = header->filterButtonRect(MainOverviewTab::ColTableName);
+    QVERIFY(button.isValid());
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, button.center());
+    GridFilterPopup *popup = grid->filterPopup();
+    QVERIFY(popup);
+    QStringList listed;
+    for (int i = 0; i < popup->list()->count(); ++i)
+        listed << popup->list()->item(i)->text();
+    QCOMPARE(listed, QStringList({"(Alle)", "(Benutzerdefiniert...)", "Artikel neu", "Auftrag", "Kunden"}));
+    QListWidgetItem *kunden = popup->list()->findItems(QStringLiteral("Kunden"), Qt::MatchExactly).value(0);
+    QVERIFY(kunden);
+    QTest::mouseClick(popup->list()->viewport(), Qt::LeftButton, {}, popup->list()->visualItemRect(kunden).center());
+    QCOMPARE(grid->tableView()->model()->rowCount(), 1);
+    QCOMPARE(grid->footerText(MainOverviewTab::ColTableName), QStringLiteral("Anzahl: 1"));
+    // Inverting marks every row, also the ones the filter hides.
+    m_tab->InvertMarks();
+    for (int r = 0; r < 3; ++r)
+        QCOMPARE(m_tab->overview()->model().row(r).checked, std::optional<int>(1));
 }
 
 void TestGuiOverviewTab::countAndEmptyThroughTheButtons()

@@ -114,6 +114,8 @@ void MainOverviewTab::setUpGrid()
     cxGTables->setGroupBoxVisible(false);
     cxGTables->setInsertDeleteEnabled(false);
     cxGTables->setIncrementalSearch(true);
+    // Columns are filtered through their header drop-downs, as in the console.
+    cxGTables->setColumnFilterEnabled(true);
     cxGTables->setIncrementalSearchColumn(ColTableName);
     cxGTables->setAutoWidth(true);
     cxGTables->setFooterVisible(true);
