@@ -43,8 +43,13 @@ MainOverviewTab::MainOverviewTab(QWidget *parent) : QWidget(parent)
     cbSystabs->setLayoutDirection(Qt::RightToLeft);
 
     auto *buttonBar = new QHBoxLayout;
+    // Eight captions and the check box must fit the window's default width:
+    // the buttons take their caption's width and a small margin, not the
+    // style's minimum button width.
+    buttonBar->setSpacing(2);
     for (QPushButton *button : acceleratorButtons()) {
         button->setFixedHeight(29);
+        button->setStyleSheet(QStringLiteral("QPushButton { padding: 2px 3px; }"));
         buttonBar->addWidget(button);
     }
     buttonBar->addStretch();
@@ -59,6 +64,7 @@ MainOverviewTab::MainOverviewTab(QWidget *parent) : QWidget(parent)
     liExportErrors->hide();
 
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
     layout->addLayout(buttonBar);
     layout->addWidget(cxGTables, 1);
     layout->addWidget(liExportErrors);
