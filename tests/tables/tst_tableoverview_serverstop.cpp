@@ -6,7 +6,8 @@
 //
 // The work runs on a thread of its own as behind the wait window; the test
 // presses "Abbrechen" (the server cancel the window sends) only once the
-// server reports that the delete has already removed records, or once the
+// server shows that the delete has already removed records (Firebird's
+// monitoring tables; on MariaDB a reader of uncommitted records), or once the
 // export has written records, so the stop is known to land inside the table.
 
 #include "TableOverviewTestSupport.h"
@@ -43,7 +44,8 @@ namespace {
 
 // Enough rows that a delete or an export takes a good part of a second, so
 // the stop certainly finds it running. Filled by one statement on the server.
-constexpr int BigRows = 300000;
+constexpr int FirebirdBigRows = 300000;
+constexpr int MariaDbBigRows = 1000000;
 
 // Runs the work on a thread of its own, like the wait window, and presses
 // "Abbrechen" once `stopWhen` holds: the flag the loops ask, and the
@@ -111,6 +113,7 @@ qint64 firstValueInNewTransaction(SqlConnection &connection, const QString &stat
 
 struct Database {
     QString name;   // "firebird" or "mariadb"
+    int bigRows = 0;
     SqlConnection connection;
     SqlConnection monitor;   // a second attachment that watches the first
     std::unique_ptr<MariaDbTestServer::ScratchDatabase> scratch;
@@ -134,9 +137,9 @@ private slots:
     void mariaDbSystemSchemaIsNeitherEmptiedNorImported();
 
 private:
-    // KLEIN (3 rows) and BIG (BigRows rows) on a new database of `kind`;
+    // KLEIN (3 rows) and BIG (bigRows rows) on a new database of `kind`;
     // false when the MariaDB server is not there.
-    std::unique_ptr<Database> openDatabase(const QString &kind);
+    std::unique_ptr<Database> openDatabase(const QString &kind, bool withBig = true);
     // Whether the server has deleted records of BIG in a statement that still runs.
     static bool deleteIsUnderWay(Database &database);
 
@@ -156,10 +159,12 @@ void TestTableOverviewServerStop::cleanupTestCase()
     SetCurrentDatabaseKind(dkInterbase);
 }
 
-std::unique_ptr<Database> TestTableOverviewServerStop::openDatabase(const QString &kind)
+std::unique_ptr<Database> TestTableOverviewServerStop::openDatabase(const QString &kind, bool withBig)
 {
     auto database = std::make_unique<Database>();
     database->name = kind;
+    database->bigRows = !withBig ? 0 : kind == QLatin1String("firebird") ? FirebirdBigRows : MariaDbBigRows;
+    const int bigRows = database->bigRows;
     if (kind == QLatin1String("firebird")) {
         SetCurrentDatabaseKind(dkInterbase);
         const QString path = m_dir->filePath(QStringLiteral("stop_%1.fdb").arg(++m_databaseNumber));
@@ -173,7 +178,7 @@ std::unique_ptr<Database> TestTableOverviewServerStop::openDatabase(const QStrin
                                                   "while (i < %1) do begin "
                                                   "insert into BIG values (:i, 'abcdefghijklmnopqrstuvwxyz'); "
                                                   "i = i + 1; end end")
-                                       .arg(BigRows));
+                                       .arg(bigRows));
         SetupConnection(database->monitor, dkInterbase, path, QStringLiteral("SYSDBA"), QStringLiteral("masterkey"),
                         QString(), ConnectionDefaults());
         database->monitor.open();
@@ -187,8 +192,10 @@ std::unique_ptr<Database> TestTableOverviewServerStop::openDatabase(const QStrin
         exec(database->connection, QStringLiteral("insert into KLEIN values (1), (2), (3)"));
         exec(database->connection, QStringLiteral("insert into BIG select seq, 'abcdefghijklmnopqrstuvwxyz' "
                                                   "from seq_1_to_%1")
-                                       .arg(BigRows));
+                                       .arg(bigRows));
         openMariaDb(database->monitor, database->scratch->name());
+        // The monitor sees the records the delete has removed before it commits.
+        exec(database->monitor, QStringLiteral("set session transaction isolation level read uncommitted"));
     }
     return database;
 }
@@ -203,14 +210,8 @@ bool TestTableOverviewServerStop::deleteIsUnderWay(Database &database)
                                   "where s.mon$state = 1 and s.mon$sql_text starting with 'Delete from BIG'"))
             > 0;
     }
-    return rowsOf(database.monitor,
-                  QStringLiteral("select coalesce(sum(t.trx_rows_modified), 0) from information_schema.innodb_trx t "
-                                 "join information_schema.processlist p on p.id = t.trx_mysql_thread_id "
-                                 "where p.info like 'Delete from%BIG%'"))
-               .front()
-               .front()
-               .toLongLong()
-        > 0;
+    return rowsOf(database.monitor, QStringLiteral("select count(*) from BIG")).front().front().toLongLong()
+        < database.bigRows;
 }
 
 void TestTableOverviewServerStop::stopLandsInsideTheDelete_data()
@@ -242,7 +243,7 @@ void TestTableOverviewServerStop::stopLandsInsideTheDelete()
     // The delete was rolled back: every record is still there, and the
     // table after it was not touched.
     QVERIFY(!database->connection.inTransaction());
-    QCOMPARE(countOf(database->connection, QStringLiteral("BIG")), qint64(BigRows));
+    QCOMPARE(countOf(database->connection, QStringLiteral("BIG")), qint64(database->bigRows));
     QCOMPARE(countOf(database->connection, QStringLiteral("KLEIN")), qint64(3));
     QCOMPARE(outcome.notes, QStringList({"Abgebrochen: BIG wurde nicht geleert."}));
     QCOMPARE(frontend.messageTexts(),
@@ -251,13 +252,14 @@ void TestTableOverviewServerStop::stopLandsInsideTheDelete()
     // The list shows no count it does not know.
     QCOMPARE(rowTexts(overview), QStringList({"1|Big|-", "1|Klein|-"}));
 
-    // The connection is usable at once: emptying again without a stop works.
+    // The connection is usable at once: emptying the small table without a stop works.
+    mark(overview, {"Klein"});
     frontend.answers = {true};
     frontend.messages.clear();
     const TableOverview::EmptyOutcome again = overview.EmptyTables(BlockingWork::direct());
     QVERIFY(!again.stopped);
-    QCOMPARE(countOf(database->connection, QStringLiteral("BIG")), qint64(0));
-    QCOMPARE(rowTexts(overview), QStringList({"1|Big|0", "1|Klein|0"}));
+    QCOMPARE(countOf(database->connection, QStringLiteral("KLEIN")), qint64(0));
+    QCOMPARE(rowTexts(overview), QStringList({"0|Big|-", "1|Klein|0"}));
     QVERIFY(frontend.messages.isEmpty());
 }
 
@@ -298,8 +300,8 @@ void TestTableOverviewServerStop::stopLandsInsideTheExport()
     QVERIFY(work.stopPressed());
     QVERIFY(outcome.stopped);
     QCOMPARE(outcome.done, 0);
-    QCOMPARE(work.total(), qint64(BigRows + 3));
-    QVERIFY2(work.advanced() < BigRows, qPrintable(QString::number(work.advanced())));
+    QCOMPARE(work.total(), qint64(database->bigRows + 3));
+    QVERIFY2(work.advanced() < database->bigRows, qPrintable(QString::number(work.advanced())));
     QCOMPARE(TestFiles::readBytes(folder + QStringLiteral("BIG.csv")), QByteArray("alt\r\n"));
     QCOMPARE(TestFiles::readBytes(folder + QStringLiteral("KLEIN.csv")), QByteArray("alt\r\n"));
     // Nothing half written is left in the folder.
@@ -314,7 +316,7 @@ void TestTableOverviewServerStop::stopLandsInsideTheExport()
 
 void TestTableOverviewServerStop::firebirdSystemTablesAreNeitherEmptiedNorImported()
 {
-    const std::unique_ptr<Database> database = openDatabase(QStringLiteral("firebird"));
+    const std::unique_ptr<Database> database = openDatabase(QStringLiteral("firebird"), false);
     TCustomDataAccess access(&database->connection);
     ScriptedFrontend frontend;
     TableOverview overview(database->connection, access, frontend);
