@@ -72,11 +72,11 @@ void rollbackOpenTransaction(SqlConnection &connection)
         connection.rollback();
 }
 
-// After a stop the server may refuse the first call that follows (Firebird
-// reports a stop that came in between statements at the next one, and
-// quendra-batch repeats its stop while the command runs), so the rollback is
-// tried again until the transaction is gone.
-void rollbackAfterStop(SqlConnection &connection)
+// Rolls back until the transaction is gone. After a stop the server may
+// refuse the first call that follows (Firebird reports a stop that came in
+// between statements at the next one, and quendra-batch repeats its stop
+// while the command runs), so a failed rollback is tried again.
+void rollbackUntilGone(SqlConnection &connection)
 {
     constexpr int Attempts = 20;
     for (int attempt = 1; connection.isOpen() && connection.inTransaction(); ++attempt) {
@@ -365,7 +365,7 @@ bool TableOverview::emptyOneTable(BlockingWork &work, const ListedTable &table, 
     }
     const auto stopped = [&] {
         if (ownTransaction)
-            rollbackAfterStop(m_connection);
+            rollbackUntilGone(m_connection);
         outcome.notes.append(stoppedInTableText(FileTableName(table)));
         outcome.stopped = true;
         return false;
@@ -382,13 +382,13 @@ bool TableOverview::emptyOneTable(BlockingWork &work, const ListedTable &table, 
     if (!ownTransaction)
         return true;
     if (refused) {
-        rollbackAfterStop(m_connection);
+        rollbackUntilGone(m_connection);
         return true;
     }
     try {
         m_connection.commit();
     } catch (const QuendraError &error) {
-        rollbackAfterStop(m_connection);
+        rollbackUntilGone(m_connection);
         if (work.cancelled())
             return stopped();
         throw tableError(emptyFailedText(FileTableName(table)), error);
@@ -438,7 +438,7 @@ TableOverview::Outcome TableOverview::ExportTables(BlockingWork &work)
                             m_frontend->message(exportFailedText(fileName), TableOverviewFrontend::MessageKind::Error);
                     } catch (const QuendraError &error) {
                         if (work.cancelled()) {
-                            rollbackAfterStop(m_connection);
+                            rollbackUntilGone(m_connection);
                             stoppedTable = fileTable;
                             outcome.stopped = true;
                             return;
@@ -452,7 +452,7 @@ TableOverview::Outcome TableOverview::ExportTables(BlockingWork &work)
                     m_connection.commit();
                 } catch (const QuendraError &) {
                     // The transaction only read; its file is written.
-                    rollbackAfterStop(m_connection);
+                    rollbackUntilGone(m_connection);
                     if (!work.cancelled())
                         throw;
                 }
@@ -464,7 +464,7 @@ TableOverview::Outcome TableOverview::ExportTables(BlockingWork &work)
     } catch (...) {
         // No transaction of the export outlives it: the console would run
         // its statements in it.
-        rollbackAfterStop(m_connection);
+        rollbackUntilGone(m_connection);
         throw;
     }
     rollbackOpenTransaction(m_connection);

@@ -66,6 +66,8 @@ private slots:
     void exportBracketsEachTableInATransaction();
     void systemSchemaIsNeitherEmptiedNorImported_data();
     void systemSchemaIsNeitherEmptiedNorImported();
+    void catalogueSystemTablesArePassedOver_data();
+    void catalogueSystemTablesArePassedOver();
 };
 
 void TestTableOverviewRecorded::countAndEmptyUseTheCatalogueSpelling_data()
@@ -128,6 +130,44 @@ void TestTableOverviewRecorded::systemSchemaIsNeitherEmptiedNorImported()
     const bool deleted = fixture.actionStatements().join(u'\n').contains(QStringLiteral("Delete from"));
     QCOMPARE(deleted, !system);
     QCOMPARE(outcome.notes, system ? QStringList({"KUNDEN: Systemtabelle, nicht geleert"}) : QStringList());
+}
+
+void TestTableOverviewRecorded::catalogueSystemTablesArePassedOver_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("Oracle") << int(dkOracle);
+    QTest::newRow("SQL Server") << int(dkMSSQL);
+}
+
+void TestTableOverviewRecorded::catalogueSystemTablesArePassedOver()
+{
+    QFETCH(int, kind);
+    Fixture fixture{DatabaseKind(kind)};
+    // The server lists its own tables apart when "System Tabellen" is shown;
+    // a name in the server's schema counts as its own too.
+    fixture.driver->setTables({QStringLiteral("KUNDEN")},
+                              {QStringLiteral("SYSDIAGRAMS"), QStringLiteral("sys.objects")});
+    fixture.driver->clearLog();
+    TCustomDataAccess access(&fixture.connection);
+    ScriptedFrontend frontend;
+    TableOverview overview(fixture.connection, access, frontend);
+    overview.setTables(LoadListedTables(fixture.connection, true));
+    mark(overview, {"Kunden", "Sysdiagrams", "Sys.objects"});
+    fixture.driver->clearLog();
+    frontend.answers = {true};
+    const TableOverview::EmptyOutcome outcome = overview.EmptyTables(BlockingWork::direct());
+    QCOMPARE(fixture.actionStatements().filter(QStringLiteral("Delete from")), QStringList({"Delete from KUNDEN"}));
+    QCOMPARE(outcome.notes, QStringList({"SYS.OBJECTS: Systemtabelle, nicht geleert",
+                                         "SYSDIAGRAMS: Systemtabelle, nicht geleert"}));
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    frontend.folder = dir.path() + u'/';
+    frontend.answers = {true};
+    overview.ImportTables(BlockingWork::direct());
+    QCOMPARE(overview.importLog(), QStringList({"KUNDEN: Datei nicht gefunden",
+                                                "SYS.OBJECTS: Systemtabelle, nicht importiert",
+                                                "SYSDIAGRAMS: Systemtabelle, nicht importiert"}));
 }
 
 void TestTableOverviewRecorded::exportBracketsEachTableInATransaction()
