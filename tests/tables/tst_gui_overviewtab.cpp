@@ -358,6 +358,13 @@ void TestGuiOverviewTab::abbrechenStopsTheCountAfterTheCurrentTable()
     QCOMPARE(model.row(2).recordCount, std::optional<qint64>());
     QVERIFY(!m_tab->waitDialog()->isVisible());
     QVERIFY(m_tab->cxGTables->updatesEnabled());
+
+    // The stop reached the server while no statement ran; the next action
+    // must not meet it: every table is counted.
+    m_tab->CountRecords();
+    QCOMPARE(model.row(0).recordCount, std::optional<qint64>(1));
+    QCOMPARE(model.row(1).recordCount, std::optional<qint64>(1));
+    QCOMPARE(model.row(2).recordCount, std::optional<qint64>(1500));
 }
 
 void TestGuiOverviewTab::windowNamesTheRunningActionWithBarAndRemainingTime()

@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QProgressBar>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -360,7 +361,15 @@ void TestStructureReport::statisticsStopAfterTheCurrentTable()
     // Held before the second table until "Abbrechen" is pressed.
     WaitDialogStopper stopper(wait, QStringLiteral("Neuberechnen der Indizes: Tabelle 2 von 3"));
     QString titleWhileRunning;
-    stopper.setWhileHeld([&] { titleWhileRunning = wait.windowTitle(); });
+    int barMaximum = -1;
+    int barValue = -1;
+    stopper.setWhileHeld([&] {
+        titleWhileRunning = wait.windowTitle();
+        // A bar over the tables, one step done; it follows at the window's next tick.
+        QTRY_VERIFY(wait.progressBar()->isVisible());
+        barMaximum = wait.progressBar()->maximum();
+        barValue = wait.progressBar()->value();
+    });
     ModalAnswers::answerMessageBox(QMessageBox::Yes);
     QString message;
     QTimer::singleShot(0, [&] { ModalAnswers::answerMessageBox(QMessageBox::Ok, &message); });
@@ -370,6 +379,8 @@ void TestStructureReport::statisticsStopAfterTheCurrentTable()
     QVERIFY(stopper.pressed());
     QVERIFY(stopper.ticksWhileHeld() > 0);   // the window kept answering
     QCOMPARE(titleWhileRunning, QStringLiteral("Neuberechnen der Indizes (ANALYZE TABLE)"));
+    QCOMPARE(barMaximum, 3);
+    QCOMPARE(barValue, 1);
     // The next action that uses the window names itself; none inherits this title.
     QCOMPARE(wait.windowTitle(), ConsoleWaitDialog::defaultTitle());
     QCOMPARE(message, QStringLiteral("Die Neuberechnung wurde nach 1 von 3 Tabellen abgebrochen."));
