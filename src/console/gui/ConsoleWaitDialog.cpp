@@ -110,7 +110,7 @@ void ConsoleWaitDialog::showAmountDone()
     if (!m_tracker) {
         m_unitsPerStep = total / INT_MAX + 1;
         const int max = int(total / m_unitsPerStep);
-        m_tracker.emplace(max, 0, TickCount());
+        m_tracker.emplace(max, 0, m_runStartTicks);
         m_bar->setRange(0, max);
         m_bar->setValue(0);
         m_barShown = 0;
@@ -148,6 +148,7 @@ void ConsoleWaitDialog::runOn(SqlConnection *connection, const std::function<voi
     const quint64 generation = ++m_generation;
     m_progressDone = 0;
     m_tracker.reset();
+    m_runStartTicks = TickCount();
     m_timeLabel->hide();
     m_bar->hide();
     m_elapsed.start();

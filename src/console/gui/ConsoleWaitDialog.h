@@ -92,6 +92,7 @@ private:
     std::atomic<qint64> m_progressDone = 0;
     // The bar's units: the total scaled into an int where it is larger.
     qint64 m_unitsPerStep = 1;
+    quint32 m_runStartTicks = 0;   // the remaining time counts from the run's start
     int m_barShown = 0;
     std::optional<ProgressTracker> m_tracker;
     bool m_running = false;
