@@ -145,6 +145,7 @@ private slots:
     void abbrechenStopsTheCountAfterTheCurrentTable();
     void windowNamesTheRunningActionWithBarAndRemainingTime();
     void escapeStopsTheDeleteOnTheServer();
+    void abbrechenStopsTheExportInsideTheTable();
     void listPrintoutIsLetterWithItsCaption();
     void importLogPrintoutWrapsLongEntries();
     void structureButtonReportsTheMarkedTablesOnly();
@@ -462,6 +463,49 @@ void TestGuiOverviewTab::escapeStopsTheDeleteOnTheServer()
     QCOMPARE(countOf(QStringLiteral("BIG")), qint64(BigRows));
     QVERIFY(!m_connection->inTransaction());
     QCOMPARE(m_tab->overview()->model().row(1).recordCount, std::optional<qint64>(0));
+}
+
+void TestGuiOverviewTab::abbrechenStopsTheExportInsideTheTable()
+{
+    m_connection->executeDirect(QStringLiteral("create table BIG (ID integer not null primary key, TXT varchar(30))"));
+    constexpr int BigRows = 200000;
+    m_connection->executeDirect(QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) do "
+                                               "begin insert into BIG values (:i, 'abcdefghijklmnopqrstuvwxyz'); "
+                                               "i = i + 1; end end")
+                                    .arg(BigRows));
+    m_tab->setTables(LoadListedTables(*m_connection, false));
+    QVERIFY(m_tab->overview()->markByName(QStringLiteral("BIG")));
+    QVERIFY(m_tab->overview()->markByName(QStringLiteral("KUNDEN")));
+    m_tab->CountRecords();
+    const QString folder = m_dir.filePath(QStringLiteral("gui_export_stop/"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(TestFiles::writeBytes(folder + QStringLiteral("BIG.csv"), "alt\r\n"));
+
+    ModalUser user;
+    user.folder = folder;
+    // Header yes, overwrite BIG yes.
+    user.answers = {QMessageBox::Yes, QMessageBox::Yes};
+    bool pressed = false;
+    QString title;
+    user.meanwhile = [&] {
+        ConsoleWaitDialog *wait = m_tab->waitDialog();
+        // Pressed once the bar shows records of BIG written.
+        if (pressed || !wait->isVisible() || wait->progressBar()->value() <= 0)
+            return;
+        pressed = true;
+        title = wait->windowTitle();
+        QTest::mouseClick(wait->cancelButton(), Qt::LeftButton);
+    };
+    m_tab->ExportTables();
+    QVERIFY(pressed);
+    QCOMPARE(title, QStringLiteral("Export"));
+    QCOMPARE(user.boxes.value(2), QStringLiteral("Der Export der Tabelle „BIG“ wurde abgebrochen; ihre Datei wurde "
+                                                 "nicht geschrieben.\r\nAbgebrochen nach 0 von 2 Tabellen."));
+    QCOMPARE(user.boxes.size(), 3);
+    // The older file stays, nothing half written lies beside it, KUNDEN was not reached.
+    QCOMPARE(TestFiles::readBytes(folder + QStringLiteral("BIG.csv")), QByteArray("alt\r\n"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList({"BIG.csv"}));
+    QVERIFY(!m_connection->inTransaction());
 }
 
 void TestGuiOverviewTab::listPrintoutIsLetterWithItsCaption()
