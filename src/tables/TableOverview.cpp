@@ -5,7 +5,9 @@
 #include "console/BlockingWork.h"
 #include "console/IdentifierQuoting.h"
 #include "db/DbError.h"
+#include "db/BackendNames.h"
 #include "db/SqlConnection.h"
+#include "db/SqlQuery.h"
 #include "db/TransactionDesc.h"
 #include "exchange/CustomDataAccess.h"
 #include "exchange/ImportLogLine.h"
@@ -86,6 +88,30 @@ void rollbackUntilGone(SqlConnection &connection)
             if (attempt >= Attempts)
                 throw;
         }
+    }
+}
+
+// Whether a rollback undoes a delete on `table`: on MySQL only tables of a
+// transactional engine (InnoDB) take back what a stopped delete removed;
+// MyISAM and its kind keep every record deleted before the stop. Unknown
+// (the question itself failed) counts as yes.
+bool rollbackUndoesDelete(SqlConnection &connection, const ListedTable &table)
+{
+    if (connection.settings().libraryName.compare(BackendNames::MariaDbLibrary, Qt::CaseInsensitive) != 0)
+        return true;
+    try {
+        SqlQuery query(connection);
+        query.setSql(QStringLiteral("select ENGINE from information_schema.TABLES "
+                                    "where TABLE_SCHEMA = database() and TABLE_NAME = :Name"));
+        TParam &name = query.params().byName(QStringLiteral("Name"));
+        name.type = ftString;
+        name.value = table.catalogueName.isEmpty() ? table.name : table.catalogueName;
+        query.open();
+        const QString engine = query.eof() ? QString() : query.value(0).toString();
+        query.close();
+        return engine.isEmpty() || engine.compare(QLatin1String("InnoDB"), Qt::CaseInsensitive) == 0;
+    } catch (const QuendraError &) {
+        return true;
     }
 }
 
@@ -289,7 +315,7 @@ TableOverview::EmptyOutcome TableOverview::EmptyTables(BlockingWork &work)
     const QList<int> rows = markedRows();
     const ProgressUnit unit = progressUnit(rows);
     work.setProgressRange(unit.total);
-    QList<std::pair<int, qint64>> counts;
+    QList<std::pair<int, std::optional<qint64>>> counts;
     std::exception_ptr failure;
     try {
         // On the connection: "Abbrechen" stops the running delete on the server.
@@ -310,8 +336,17 @@ TableOverview::EmptyOutcome TableOverview::EmptyTables(BlockingWork &work)
                     work.advanceProgress(step);
                     continue;
                 }
-                if (!emptyOneTable(work, table, outcome))
+                if (!emptyOneTable(work, table, outcome)) {
+                    // A table that kept only part of its records shows how many.
+                    if (outcome.partlyEmptied) {
+                        try {
+                            counts.append({r, m_access.CountRecords(StatementName(table))});
+                        } catch (const QuendraError &) {
+                            counts.append({r, std::nullopt});
+                        }
+                    }
                     return;
+                }
                 const QString name = StatementName(table);
                 qint64 count = 0;
                 try {
@@ -366,7 +401,11 @@ bool TableOverview::emptyOneTable(BlockingWork &work, const ListedTable &table, 
     const auto stopped = [&] {
         if (ownTransaction)
             rollbackUntilGone(m_connection);
-        outcome.notes.append(stoppedInTableText(FileTableName(table)));
+        // A table without transactions keeps what the delete removed before
+        // the stop; the message must not claim otherwise.
+        outcome.partlyEmptied = !rollbackUndoesDelete(m_connection, table);
+        outcome.notes.append(outcome.partlyEmptied ? stoppedPartlyText(FileTableName(table))
+                                                   : stoppedInTableText(FileTableName(table)));
         outcome.stopped = true;
         return false;
     };
@@ -623,6 +662,12 @@ QString TableOverview::exportDoneText()
 QString TableOverview::stoppedInTableText(const QString &fileTableName)
 {
     return tr("Abgebrochen: %1 wurde nicht geleert.").arg(fileTableName);
+}
+
+QString TableOverview::stoppedPartlyText(const QString &fileTableName)
+{
+    return tr("Abgebrochen: %1 wurde nur zum Teil geleert; die Tabelle kennt keine Transaktionen.")
+        .arg(fileTableName);
 }
 
 QString TableOverview::countFailedText(const QString &fileTableName)

@@ -74,6 +74,8 @@ public:
         QStringList remaining;
         // System tables passed over, and the table a stop left as it was.
         QStringList notes;
+        // The stop hit a table whose engine cannot take the delete back.
+        bool partlyEmptied = false;
     };
     // "Tabellen &Leeren": asks, deletes every marked table's records in a
     // transaction of its own, counts them again and warns about tables that
@@ -114,6 +116,8 @@ public:
     static QString stoppedText(int done, int total);
     // "Abgebrochen: KUNDEN wurde nicht geleert."
     static QString stoppedInTableText(const QString &fileTableName);
+    // The same for a table whose engine cannot take a delete back (MyISAM).
+    static QString stoppedPartlyText(const QString &fileTableName);
     // The German first lines of server errors: "Die Tabelle KUNDEN konnte
     // nicht gezählt werden:" and the like.
     static QString countFailedText(const QString &fileTableName);

@@ -2,7 +2,9 @@
 // and MariaDB: "Abbrechen" while the server deletes a large table stops the
 // delete on the server and leaves the table as it was; "Abbrechen" while a
 // large table is exported leaves its older file and touches no later table;
-// system tables are never emptied or imported into, also when marked.
+// a stop in a MyISAM table, which no rollback can restore, says that it was
+// emptied in part and shows what is left; system tables are never emptied
+// or imported into, also when marked.
 //
 // The work runs on a thread of its own as behind the wait window; the test
 // presses "Abbrechen" (the server cancel the window sends) only once the
@@ -133,6 +135,7 @@ private slots:
     void stopLandsInsideTheDelete();
     void stopLandsInsideTheExport_data();
     void stopLandsInsideTheExport();
+    void stopInATableWithoutTransactionsSaysSo();
     void firebirdSystemTablesAreNeitherEmptiedNorImported();
     void mariaDbSystemSchemaIsNeitherEmptiedNorImported();
 
@@ -312,6 +315,46 @@ void TestTableOverviewServerStop::stopLandsInsideTheExport()
     QVERIFY(!database->connection.inTransaction());
     // Only the two overwrite-free questions were asked: the header and BIG's file.
     QCOMPARE(frontend.questions.size(), 2);
+}
+
+void TestTableOverviewServerStop::stopInATableWithoutTransactionsSaysSo()
+{
+    QUENDRA_SKIP_WITHOUT_MARIADB();
+    const std::unique_ptr<Database> database = openDatabase(QStringLiteral("mariadb"));
+    // The same records in a MyISAM table: a rollback cannot bring back what
+    // the delete removed before the stop. A delete trigger (an audit, say)
+    // makes the server delete row by row instead of all at once.
+    exec(database->connection, QStringLiteral("alter table BIG engine=MyISAM"));
+    exec(database->connection,
+         QStringLiteral("create trigger BIG_PROTOKOLL before delete on BIG for each row set @geloescht = old.ID"));
+    TCustomDataAccess access(&database->connection);
+    ScriptedFrontend frontend;
+    TableOverview overview(database->connection, access, frontend);
+    overview.setTables(LoadListedTables(database->connection, false));
+    QVERIFY(overview.markByName(QStringLiteral("BIG")));
+    overview.model().setRecordCount(0, database->bigRows);
+    frontend.answers = {true};
+    // MyISAM locks the whole table while it deletes, so no reader sees the
+    // records go; the server's list of running statements shows the delete.
+    StopWhenWork work([&] {
+        return rowsOf(database->monitor,
+                      QStringLiteral("select count(*) from information_schema.processlist "
+                                     "where info like 'Delete from BIG%'"))
+                   .front()
+                   .front()
+                   .toLongLong()
+            > 0;
+    });
+    const TableOverview::EmptyOutcome outcome = overview.EmptyTables(work);
+    QVERIFY(work.stopPressed());
+    QVERIFY(outcome.stopped);
+    QVERIFY(outcome.partlyEmptied);
+    QCOMPARE(outcome.notes,
+             QStringList({"Abgebrochen: BIG wurde nur zum Teil geleert; die Tabelle kennt keine Transaktionen."}));
+    // The list shows what is left, not the count from before.
+    const qint64 left = countOf(database->connection, QStringLiteral("BIG"));
+    QVERIFY2(left > 0 && left < database->bigRows, qPrintable(QString::number(left)));
+    QCOMPARE(overview.model().row(0).recordCount, std::optional<qint64>(left));
 }
 
 void TestTableOverviewServerStop::firebirdSystemTablesAreNeitherEmptiedNorImported()
