@@ -106,6 +106,12 @@ int RunEmptyCommand(const QStringList &args, BatchIo &io)
             for (const QString &line : outcome.remaining)
                 io.out << line << '\n';
             io.out.flush();
+            // The warning that carried them is not printed: the system tables
+            // passed over and where a stop left a table go to standard error.
+            if (!outcome.remaining.isEmpty()) {
+                for (const QString &note : outcome.notes)
+                    PrintError(io, note);
+            }
             return int(outcome.remaining.isEmpty() && !outcome.stopped ? beOk : beFailed);
         });
 }

@@ -319,6 +319,21 @@ std::vector<std::pair<QString, QString>> IniFile::entries(const QString &section
     return result;
 }
 
+std::vector<std::pair<QString, QString>> IniFile::allEntries(const QString &section) const
+{
+    std::vector<std::pair<QString, QString>> result;
+    const QStringView wanted = trimBlanks(section);
+    for (const Section &s : m_sections) {
+        if (s.isPreamble || !sameName(s.name, wanted))
+            continue;
+        for (const Line &line : s.lines) {
+            if (!line.key.isEmpty())
+                result.emplace_back(line.key, line.value);
+        }
+    }
+    return result;
+}
+
 bool IniFile::contains(const QString &section, const QString &key) const
 {
     return findEntry(section, key) != nullptr;

@@ -36,6 +36,10 @@ public:
     QStringList keys(const QString &section) const;
     // (key, value) pairs of a section in file order.
     std::vector<std::pair<QString, QString>> entries(const QString &section) const;
+    // Every entry line of a section, in file order, also a key that repeats
+    // an earlier one (in any letter case) and the lines under a later repeat
+    // of the section header: what an editor must show to keep the file whole.
+    std::vector<std::pair<QString, QString>> allEntries(const QString &section) const;
 
     bool contains(const QString &section, const QString &key) const;
     QString value(const QString &section, const QString &key, const QString &defaultValue = QString()) const;

@@ -31,6 +31,11 @@ public:
     // Where the work stands ("Generator 3 von 10: GEN_KUNDE"), told from the
     // work's own thread; a window shows it.
     virtual void showProgress(const QString &text) { (void)text; }
+    // How much work there is in all, in records or in tables, and how much
+    // more is done; a window shows a bar and the remaining time. Advancing is
+    // cheap enough to be told once per record, from the work's own thread.
+    virtual void setProgressRange(qint64 total) { (void)total; }
+    virtual void advanceProgress(qint64 done) { (void)done; }
 
     // Runs the work on the caller's thread.
     static BlockingWork &direct();

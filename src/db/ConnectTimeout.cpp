@@ -37,7 +37,9 @@ QString FailureText(const QString &clientText, std::chrono::steady_clock::time_p
 {
     if (!RanOut(started, seconds))
         return clientText;
-    return clientText.isEmpty() ? ExpiredText(seconds) : ExpiredText(seconds) + QStringLiteral("\r\n") + clientText;
+    // The client's own words for it ("connection rejected by remote
+    // interface" for a silent server) would only mislead.
+    return ExpiredText(seconds);
 }
 
 } // namespace ConnectTimeout

@@ -31,8 +31,8 @@ QString ExpiredText(int seconds);
 // took tells. A quarter of a second counts as rounding.
 bool RanOut(std::chrono::steady_clock::time_point started, int seconds);
 
-// The error text of a failed attempt: the client's own, with the German
-// timeout text in front when the attempt ran out of time.
+// The error text of a failed attempt: the client's own, or only the German
+// timeout text when the attempt ran out of time.
 QString FailureText(const QString &clientText, std::chrono::steady_clock::time_point started, int seconds);
 
 } // namespace ConnectTimeout

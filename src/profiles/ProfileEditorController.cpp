@@ -109,11 +109,17 @@ void ProfileEditorController::load(const QString &fileName)
     m_nextId = 1;
     m_currentRow = -1;
     m_model.clear();
-    for (const auto &[key, value] : ini.entries(ProfileSection)) {
+    // Every line of the section, so that "Speichern" loses none: a key that
+    // repeats an earlier one in another letter case is listed and marked.
+    QStringList keysSeen;
+    for (const auto &[key, value] : ini.allEntries(ProfileSection)) {
         ProfileKeyParts parts = SplitProfileKey(key);
         if (parts.suffix.isEmpty())
             parts.suffix = QStringLiteral(".ib");
-        m_model.append(ProfileRow{m_nextId++, parts.name, SuffixToTypeName(parts.suffix), value});
+        ProfileRow row{m_nextId++, parts.name, SuffixToTypeName(parts.suffix), value};
+        row.duplicateKey = keysSeen.contains(key, Qt::CaseInsensitive);
+        keysSeen.append(key);
+        m_model.append(row);
     }
     if (m_model.size() > 0) {
         setCurrent(0);
@@ -135,7 +141,9 @@ void ProfileEditorController::save()
     for (std::size_t i = 0; i < rows.size(); ++i) {
         for (std::size_t j = 0; j < i; ++j) {
             const bool sameName = rows[i].name == rows[j].name;
-            const bool sameKey = rows[i].type == rows[j].type
+            // A duplicate read from the file and left unchanged is written
+            // back as it stood.
+            const bool sameKey = rows[i].type == rows[j].type && !rows[i].duplicateKey
                                  && rows[i].name.compare(rows[j].name, Qt::CaseInsensitive) == 0;
             if (sameName || sameKey) {
                 setCurrent(int(i));

@@ -9,6 +9,11 @@ ProfileListModel::ProfileListModel(QObject *parent)
 {
 }
 
+QString ProfileListModel::duplicateKeyMark()
+{
+    return tr(" (doppelter Schlüssel)");
+}
+
 int ProfileListModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : size();
@@ -28,6 +33,8 @@ QVariant ProfileListModel::data(const QModelIndex &index, int role) const
     case ColId:
         return r.id;
     case ColName:
+        if (role == Qt::DisplayRole && r.duplicateKey)
+            return r.name + duplicateKeyMark();
         return r.name;
     case ColType:
         return r.type;

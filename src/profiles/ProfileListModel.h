@@ -9,6 +9,10 @@ struct ProfileRow {
     QString name;        // the profile key without its kind suffix
     QString type;        // "Interbase", "Oracle" or "Microsoft SQL"
     QString data;        // the connection text as it stands in the file
+    // Read from the file under a key that an earlier one already names in
+    // another letter case (the ini functions see only the first); written
+    // back unchanged as long as the row is not changed.
+    bool duplicateKey = false;
 };
 
 // The profile editor's list: the columns ID, Name, Type and Data, rows in
@@ -19,7 +23,12 @@ class ProfileListModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    enum Column { ColId = 0, ColName, ColType, ColData, ColumnCount };
+    // The shown columns come first: a grid spans its group rows over the
+    // first column, and a hidden first column would leave them blank.
+    enum Column { ColName = 0, ColData, ColId, ColType, ColumnCount };
+
+    // " (doppelter Schlüssel)", after the name of a duplicateKey row.
+    static QString duplicateKeyMark();
 
     explicit ProfileListModel(QObject *parent = nullptr);
 

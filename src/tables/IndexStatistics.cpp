@@ -1,5 +1,6 @@
 #include "tables/IndexStatistics.h"
 
+#include "common/Error.h"
 #include "console/BlockingWork.h"
 #include "console/IdentifierQuoting.h"
 #include "db/ConnectionSetup.h"
@@ -57,6 +58,11 @@ QString IndexStatistics::progressText(int index, int total, const QString &table
     return tr("Neuberechnen der Indizes: Tabelle %1 von %2: %3").arg(index).arg(total).arg(table);
 }
 
+QString IndexStatistics::failedText(const QString &table)
+{
+    return tr("Die Statistik der Indizes der Tabelle %1 konnte nicht neu berechnet werden:").arg(table);
+}
+
 QString IndexStatistics::stoppedText(int done, int total)
 {
     return tr("Die Neuberechnung wurde nach %1 von %2 Tabellen abgebrochen.").arg(done).arg(total);
@@ -92,6 +98,7 @@ IndexStatistics::Result IndexStatistics::Run(const QList<ListedTable> &tables, B
     Result result;
     result.kind = DetectDatabaseKind(m_access.connection());
     result.total = int(tables.size());
+    work.setProgressRange(result.total);
     // Runs on the worker's thread: only `result` and the access object are touched.
     work.run(m_access.connection(), [&] {
         for (const ListedTable &table : tables) {
@@ -100,11 +107,18 @@ IndexStatistics::Result IndexStatistics::Run(const QList<ListedTable> &tables, B
                 result.stopped = true;
                 return;
             }
-            if (result.kind == dkInterbase)
-                treatFirebirdTable(table, result);
-            else if (result.kind == dkOracle)
+            if (result.kind == dkInterbase) {
+                try {
+                    treatFirebirdTable(table, result);
+                } catch (const QuendraError &error) {
+                    // The server's text follows a German line naming the action.
+                    throw QuendraError(failedText(table.name) + u'\n' + error.message());
+                }
+            }
+            if (result.kind == dkOracle)
                 treatOracleTable(table, result);
             ++result.done;
+            work.advanceProgress(1);
         }
     });
     return result;

@@ -38,6 +38,8 @@ public:
     static QString progressText(int index, int total, const QString &table);
     // "Die Neuberechnung wurde nach 3 von 10 Tabellen abgebrochen."
     static QString stoppedText(int done, int total);
+    // "Die Statistik der Indizes der Tabelle Kunden konnte nicht neu berechnet werden:"
+    static QString failedText(const QString &table);
 
     // The statements of one kind, for the tests and the batch tool.
     static QString indexListStatement(const QString &catalogueName);

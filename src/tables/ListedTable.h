@@ -14,6 +14,8 @@ struct ListedTable
 {
     QString name;
     QString catalogueName;
+    // The catalogue listed it among the system tables, not among the user's.
+    bool system = false;
 
     bool operator==(const ListedTable &) const = default;
 };

@@ -4,11 +4,15 @@
 #include "common/TickCount.h"
 #include "console/BlockingWork.h"
 #include "console/IdentifierQuoting.h"
+#include "db/DbError.h"
+#include "db/BackendNames.h"
 #include "db/SqlConnection.h"
+#include "db/SqlQuery.h"
 #include "db/TransactionDesc.h"
 #include "exchange/CustomDataAccess.h"
 #include "exchange/ImportLogLine.h"
 #include "exchange/TransferFile.h"
+#include "tables/SystemTables.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -40,14 +44,21 @@ private:
     int m_marked;
 };
 
-// The transfer object asks this between the records of an import, and
-// forgets it afterwards (the console shares the object).
+// The transfer object asks this between the records of an export or an
+// import, and forgets it afterwards (the console shares the object). When
+// the progress counts records, each question is one record further.
 class StopCheckScope
 {
 public:
-    StopCheckScope(TCustomDataAccess &access, const BlockingWork &work) : m_access(access)
+    StopCheckScope(TCustomDataAccess &access, BlockingWork &work, bool countRecords) : m_access(access)
     {
-        m_access.setStopCheck([&work] { return work.cancelled(); });
+        if (countRecords)
+            m_access.setStopCheck([&work] {
+                work.advanceProgress(1);
+                return work.cancelled();
+            });
+        else
+            m_access.setStopCheck([&work] { return work.cancelled(); });
     }
     ~StopCheckScope() { m_access.setStopCheck({}); }
     StopCheckScope(const StopCheckScope &) = delete;
@@ -61,6 +72,53 @@ void rollbackOpenTransaction(SqlConnection &connection)
 {
     if (connection.isOpen() && connection.inTransaction())
         connection.rollback();
+}
+
+// Rolls back until the transaction is gone. After a stop the server may
+// refuse the first call that follows (Firebird reports a stop that came in
+// between statements at the next one, and quendra-batch repeats its stop
+// while the command runs), so a failed rollback is tried again.
+void rollbackUntilGone(SqlConnection &connection)
+{
+    constexpr int Attempts = 20;
+    for (int attempt = 1; connection.isOpen() && connection.inTransaction(); ++attempt) {
+        try {
+            connection.rollback();
+        } catch (const QuendraError &) {
+            if (attempt >= Attempts)
+                throw;
+        }
+    }
+}
+
+// Whether a rollback undoes a delete on `table`: on MySQL only tables of a
+// transactional engine (InnoDB) take back what a stopped delete removed;
+// MyISAM and its kind keep every record deleted before the stop. Unknown
+// (the question itself failed) counts as yes.
+bool rollbackUndoesDelete(SqlConnection &connection, const ListedTable &table)
+{
+    if (connection.settings().libraryName.compare(BackendNames::MariaDbLibrary, Qt::CaseInsensitive) != 0)
+        return true;
+    try {
+        SqlQuery query(connection);
+        query.setSql(QStringLiteral("select ENGINE from information_schema.TABLES "
+                                    "where TABLE_SCHEMA = database() and TABLE_NAME = :Name"));
+        TParam &name = query.params().byName(QStringLiteral("Name"));
+        name.type = ftString;
+        name.value = table.catalogueName.isEmpty() ? table.name : table.catalogueName;
+        query.open();
+        const QString engine = query.eof() ? QString() : query.value(0).toString();
+        query.close();
+        return engine.isEmpty() || engine.compare(QLatin1String("InnoDB"), Qt::CaseInsensitive) == 0;
+    } catch (const QuendraError &) {
+        return true;
+    }
+}
+
+// The German first line naming what failed, then the server's own text.
+QuendraError tableError(const QString &firstLine, const QuendraError &cause)
+{
+    return QuendraError(firstLine + u'\n' + cause.message());
 }
 
 } // namespace
@@ -177,7 +235,9 @@ TableOverview::Outcome TableOverview::CountRecords(BlockingWork &work)
     // Counted on the worker's thread; the rows change on this one afterwards.
     QList<std::optional<qint64>> counts;
     counts.reserve(rowCount);
-    work.runWithoutConnection([&] {
+    work.setProgressRange(rowCount);
+    // On the connection: a stop also ends a count the server is busy with.
+    work.run(m_connection, [&] {
         for (int r = 0; r < rowCount; ++r) {
             const TableOverviewRow &row = m_model.row(r);
             work.showProgress(itemProgress(countProgressText(), r + 1, rowCount, row.table));
@@ -190,11 +250,17 @@ TableOverview::Outcome TableOverview::CountRecords(BlockingWork &work)
                 try {
                     count = m_access.CountRecords(StatementName(row.table));
                 } catch (const std::exception &) {
+                    // Stopped while the server counted: the row keeps its count.
+                    if (work.cancelled()) {
+                        outcome.stopped = true;
+                        return;
+                    }
                     // The table cannot be counted (no rights, a view): it shows no count.
                 }
             }
             counts.append(count);
             ++outcome.done;
+            work.advanceProgress(1);
         }
     });
     for (int r = 0; r < counts.size(); ++r)
@@ -202,6 +268,21 @@ TableOverview::Outcome TableOverview::CountRecords(BlockingWork &work)
     if (outcome.stopped)
         m_frontend->message(stoppedText(outcome.done, outcome.total), TableOverviewFrontend::MessageKind::Information);
     return outcome;
+}
+
+TableOverview::ProgressUnit TableOverview::progressUnit(const QList<int> &rows) const
+{
+    // Records where every table's count is known (counted before), else tables.
+    qint64 records = 0;
+    for (int r : rows) {
+        const std::optional<qint64> &count = m_model.row(r).recordCount;
+        if (!count)
+            return {false, rows.size()};
+        records += *count;
+    }
+    if (records <= 0)
+        return {false, rows.size()};
+    return {true, records};
 }
 
 void TableOverview::InvertMarks()
@@ -228,29 +309,62 @@ TableOverview::EmptyOutcome TableOverview::EmptyTables(BlockingWork &work)
     TableActionScope action(*this);
     EmptyOutcome outcome;
     outcome.total = action.marked();
-    if (!m_frontend->confirm(emptyQuestion(action.marked())))
+    if (!m_frontend->confirmDestructive(emptyQuestion(action.marked())))
         return outcome;
     outcome.confirmed = true;
     const QList<int> rows = markedRows();
-    QList<std::pair<int, qint64>> counts;
+    const ProgressUnit unit = progressUnit(rows);
+    work.setProgressRange(unit.total);
+    QList<std::pair<int, std::optional<qint64>>> counts;
     std::exception_ptr failure;
     try {
-        work.runWithoutConnection([&] {
+        // On the connection: "Abbrechen" stops the running delete on the server.
+        work.run(m_connection, [&] {
+            const SystemTables system = SystemTables::forConnection(m_connection);
             for (int r : rows) {
-                const ListedTable &table = m_model.row(r).table;
+                const TableOverviewRow &row = m_model.row(r);
+                const ListedTable &table = row.table;
+                const qint64 step = unit.records ? row.recordCount.value_or(0) : 1;
                 work.showProgress(itemProgress(tr("Leeren"), outcome.done + 1, outcome.total, table));
                 if (work.cancelled()) {
                     outcome.stopped = true;
                     return;
                 }
+                if (system.isSystem(table)) {
+                    outcome.notes.append(SystemTables::notEmptiedText(FileTableName(table)));
+                    ++outcome.done;
+                    work.advanceProgress(step);
+                    continue;
+                }
+                if (!emptyOneTable(work, table, outcome)) {
+                    // A table that kept only part of its records shows how many.
+                    if (outcome.partlyEmptied) {
+                        try {
+                            counts.append({r, m_access.CountRecords(StatementName(table))});
+                        } catch (const QuendraError &) {
+                            counts.append({r, std::nullopt});
+                        }
+                    }
+                    return;
+                }
                 const QString name = StatementName(table);
-                // A refused delete shows in the count that follows.
-                m_access.ExecSQL(QStringLiteral("Delete from ") + name);
-                const qint64 count = m_access.CountRecords(name);
+                qint64 count = 0;
+                try {
+                    count = m_access.CountRecords(name);
+                } catch (const QuendraError &error) {
+                    if (work.cancelled()) {
+                        // Emptied, but stopped before its new count was known.
+                        ++outcome.done;
+                        outcome.stopped = true;
+                        return;
+                    }
+                    throw tableError(countFailedText(FileTableName(table)), error);
+                }
                 counts.append({r, count});
                 if (count > 0)
                     outcome.remaining.append(FileTableName(table) + QStringLiteral(" -> ") + QString::number(count));
                 ++outcome.done;
+                work.advanceProgress(step);
             }
         });
     } catch (...) {
@@ -260,11 +374,65 @@ TableOverview::EmptyOutcome TableOverview::EmptyTables(BlockingWork &work)
         m_model.setRecordCount(row, count);
     if (failure)
         std::rethrow_exception(failure);
-    if (!outcome.remaining.isEmpty())
-        m_frontend->message(emptyWarning(outcome.remaining), TableOverviewFrontend::MessageKind::Warning);
+    QStringList report = outcome.notes;
     if (outcome.stopped)
-        m_frontend->message(stoppedText(outcome.done, outcome.total), TableOverviewFrontend::MessageKind::Information);
+        report.append(stoppedText(outcome.done, outcome.total));
+    if (!outcome.remaining.isEmpty()) {
+        QString text = emptyWarning(outcome.remaining);
+        if (!report.isEmpty())
+            text += QStringLiteral("\r\n") + report.join(QStringLiteral("\r\n"));
+        m_frontend->message(text, TableOverviewFrontend::MessageKind::Warning);
+    } else if (!report.isEmpty()) {
+        m_frontend->message(report.join(QStringLiteral("\r\n")), TableOverviewFrontend::MessageKind::Information);
+    }
     return outcome;
+}
+
+bool TableOverview::emptyOneTable(BlockingWork &work, const ListedTable &table, EmptyOutcome &outcome)
+{
+    // In a transaction of its own, so that a stop leaves the table as it
+    // was; inside a transaction the user has open, the delete joins it.
+    const bool ownTransaction = !m_connection.inTransaction();
+    if (ownTransaction) {
+        TTransactionDesc descriptor;
+        InitTransactionDesc(descriptor);
+        m_connection.startTransaction(descriptor);
+    }
+    const auto stopped = [&] {
+        if (ownTransaction)
+            rollbackUntilGone(m_connection);
+        // A table without transactions keeps what the delete removed before
+        // the stop; the message must not claim otherwise.
+        outcome.partlyEmptied = !rollbackUndoesDelete(m_connection, table);
+        outcome.notes.append(outcome.partlyEmptied ? stoppedPartlyText(FileTableName(table))
+                                                   : stoppedInTableText(FileTableName(table)));
+        outcome.stopped = true;
+        return false;
+    };
+    bool refused = false;
+    try {
+        m_connection.executeDirect(QStringLiteral("Delete from ") + StatementName(table));
+    } catch (const QuendraError &) {
+        // A refused delete (a foreign key) shows in the count that follows.
+        refused = true;
+    }
+    if (work.cancelled())
+        return stopped();
+    if (!ownTransaction)
+        return true;
+    if (refused) {
+        rollbackUntilGone(m_connection);
+        return true;
+    }
+    try {
+        m_connection.commit();
+    } catch (const QuendraError &error) {
+        rollbackUntilGone(m_connection);
+        if (work.cancelled())
+            return stopped();
+        throw tableError(emptyFailedText(FileTableName(table)), error);
+    }
+    return true;
 }
 
 TableOverview::Outcome TableOverview::ExportTables(BlockingWork &work)
@@ -279,8 +447,13 @@ TableOverview::Outcome TableOverview::ExportTables(BlockingWork &work)
         return outcome;
     const bool withHeader = m_frontend->confirm(exportHeaderQuestion());
     const QList<int> rows = markedRows();
+    const ProgressUnit unit = progressUnit(rows);
+    work.setProgressRange(unit.total);
+    QString stoppedTable;
     try {
-        work.runWithoutConnection([&] {
+        work.run(m_connection, [&] {
+            // Asked between the records: a stop ends the export inside a table.
+            StopCheckScope stopCheck(m_access, work, unit.records);
             // Left open by an export that an error ended.
             rollbackOpenTransaction(m_connection);
             for (int r : rows) {
@@ -296,27 +469,52 @@ TableOverview::Outcome TableOverview::ExportTables(BlockingWork &work)
                 InitTransactionDesc(descriptor);
                 m_connection.startTransaction(descriptor);
                 // The older file stays until the new one is complete: a
-                // failing export never costs the user the file he had.
+                // failing or stopped export never costs the user the file he had.
                 const bool exists = QFileInfo::exists(TransferFilePath(*folder, fileTable, QStringLiteral(".csv")));
-                if (!exists || m_frontend->confirm(overwriteQuestion(fileName))) {
-                    if (!m_access.ExportTableToCSV(*folder, fileTable, StatementName(table), QString(), withHeader))
-                        m_frontend->message(exportFailedText(fileName), TableOverviewFrontend::MessageKind::Error);
+                if (!exists || m_frontend->confirmDestructive(overwriteQuestion(fileName))) {
+                    try {
+                        if (!m_access.ExportTableToCSV(*folder, fileTable, StatementName(table), QString(), withHeader))
+                            m_frontend->message(exportFailedText(fileName), TableOverviewFrontend::MessageKind::Error);
+                    } catch (const QuendraError &error) {
+                        if (work.cancelled()) {
+                            rollbackUntilGone(m_connection);
+                            stoppedTable = fileTable;
+                            outcome.stopped = true;
+                            return;
+                        }
+                        if (dynamic_cast<const DbError *>(&error))
+                            throw tableError(exportTableFailedText(fileTable), error);
+                        throw;
+                    }
                 }
-                m_connection.commit();
+                try {
+                    m_connection.commit();
+                } catch (const QuendraError &) {
+                    // The transaction only read; its file is written.
+                    rollbackUntilGone(m_connection);
+                    if (!work.cancelled())
+                        throw;
+                }
                 ++outcome.done;
+                if (!unit.records)
+                    work.advanceProgress(1);
             }
         });
     } catch (...) {
         // No transaction of the export outlives it: the console would run
         // its statements in it.
-        rollbackOpenTransaction(m_connection);
+        rollbackUntilGone(m_connection);
         throw;
     }
     rollbackOpenTransaction(m_connection);
-    if (outcome.stopped)
-        m_frontend->message(stoppedText(outcome.done, outcome.total), TableOverviewFrontend::MessageKind::Information);
-    else
+    if (outcome.stopped) {
+        QString text = stoppedText(outcome.done, outcome.total);
+        if (!stoppedTable.isEmpty())
+            text = TCustomDataAccess::exportStoppedText(stoppedTable) + QStringLiteral("\r\n") + text;
+        m_frontend->message(text, TableOverviewFrontend::MessageKind::Information);
+    } else {
         m_frontend->message(exportDoneText(), TableOverviewFrontend::MessageKind::Information);
+    }
     return outcome;
 }
 
@@ -334,8 +532,11 @@ TableOverview::Outcome TableOverview::ImportTables(BlockingWork &work)
     const bool withHeader = m_frontend->confirm(importHeaderQuestion());
     const QList<int> rows = markedRows();
     QStringList log;
-    work.runWithoutConnection([&] {
-        StopCheckScope stopCheck(m_access, work);
+    // The records of a file are not known before it is read: the bar counts tables.
+    work.setProgressRange(rows.size());
+    work.run(m_connection, [&] {
+        StopCheckScope stopCheck(m_access, work, false);
+        const SystemTables system = SystemTables::forConnection(m_connection);
         for (int r : rows) {
             const ListedTable &table = m_model.row(r).table;
             work.showProgress(itemProgress(importProgressText(), outcome.done + 1, outcome.total, table));
@@ -344,18 +545,28 @@ TableOverview::Outcome TableOverview::ImportTables(BlockingWork &work)
                 return;
             }
             const QString fileTable = FileTableName(table);
+            if (system.isSystem(table)) {
+                log.append(SystemTables::notImportedText(fileTable));
+                ++outcome.done;
+                work.advanceProgress(1);
+                continue;
+            }
             const quint32 started = TickCount();
             if (!QFileInfo::exists(TransferFilePath(*folder, fileTable, QStringLiteral(".csv")))) {
                 log.append(ImportLogLineFileMissing(fileTable));
                 ++outcome.done;
+                work.advanceProgress(1);
                 continue;
             }
             TImportResult result;
             try {
                 m_access.ImportTableFromCSV(*folder, fileTable, StatementName(table), withHeader, result);
             } catch (const QuendraError &error) {
-                if (!work.cancelled())
+                if (!work.cancelled()) {
+                    if (dynamic_cast<const DbError *>(&error))
+                        throw tableError(importTableFailedText(fileTable), error);
                     throw;
+                }
                 // Stopped between two records: the log says where.
                 log.append(fileTable + QStringLiteral(": ") + error.message());
                 outcome.stopped = true;
@@ -370,6 +581,7 @@ TableOverview::Outcome TableOverview::ImportTables(BlockingWork &work)
                 log.append(line);
             }
             ++outcome.done;
+            work.advanceProgress(1);
         }
     });
     if (outcome.stopped)
@@ -445,6 +657,37 @@ QString TableOverview::exportFailedText(const QString &fileName)
 QString TableOverview::exportDoneText()
 {
     return tr("Das Exportieren ist abgeschlossen.");
+}
+
+QString TableOverview::stoppedInTableText(const QString &fileTableName)
+{
+    return tr("Abgebrochen: %1 wurde nicht geleert.").arg(fileTableName);
+}
+
+QString TableOverview::stoppedPartlyText(const QString &fileTableName)
+{
+    return tr("Abgebrochen: %1 wurde nur zum Teil geleert; die Tabelle kennt keine Transaktionen.")
+        .arg(fileTableName);
+}
+
+QString TableOverview::countFailedText(const QString &fileTableName)
+{
+    return tr("Die Tabelle %1 konnte nicht gezählt werden:").arg(fileTableName);
+}
+
+QString TableOverview::emptyFailedText(const QString &fileTableName)
+{
+    return tr("Die Tabelle %1 konnte nicht geleert werden:").arg(fileTableName);
+}
+
+QString TableOverview::exportTableFailedText(const QString &fileTableName)
+{
+    return tr("Die Tabelle %1 konnte nicht exportiert werden:").arg(fileTableName);
+}
+
+QString TableOverview::importTableFailedText(const QString &fileTableName)
+{
+    return tr("Die Tabelle %1 konnte nicht importiert werden:").arg(fileTableName);
 }
 
 QString TableOverview::stoppedText(int done, int total)

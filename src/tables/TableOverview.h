@@ -72,15 +72,22 @@ public:
         bool confirmed = false;
         // "NAME -> n" per table that still holds records.
         QStringList remaining;
+        // System tables passed over, and the table a stop left as it was.
+        QStringList notes;
+        // The stop hit a table whose engine cannot take the delete back.
+        bool partlyEmptied = false;
     };
-    // "Tabellen &Leeren": asks, deletes every marked table's records,
-    // counts them again and warns about tables that still hold records. A
-    // failing re-count stops the action with its error; the tables after
-    // it are left alone.
+    // "Tabellen &Leeren": asks, deletes every marked table's records in a
+    // transaction of its own, counts them again and warns about tables that
+    // still hold records. A stop ends the running delete on the server and
+    // rolls it back ("Abgebrochen: KUNDEN wurde nicht geleert."). System
+    // tables are passed over with a line. A failing re-count stops the
+    // action with its error; the tables after it are left alone.
     EmptyOutcome EmptyTables(BlockingWork &work);
 
     // "&Export Tabelle ": one file per marked table in the chosen folder,
-    // each table read in a transaction of its own.
+    // each table read in a transaction of its own. A stop ends it inside the
+    // current table, whose older file stays.
     Outcome ExportTables(BlockingWork &work);
     // "&Import Tabelle": imports each marked table's file and prints the log.
     Outcome ImportTables(BlockingWork &work);
@@ -107,8 +114,28 @@ public:
     static QString exportDoneText();
     // "Abgebrochen nach 2 von 5 Tabellen."
     static QString stoppedText(int done, int total);
+    // "Abgebrochen: KUNDEN wurde nicht geleert."
+    static QString stoppedInTableText(const QString &fileTableName);
+    // The same for a table whose engine cannot take a delete back (MyISAM).
+    static QString stoppedPartlyText(const QString &fileTableName);
+    // The German first lines of server errors: "Die Tabelle KUNDEN konnte
+    // nicht gezählt werden:" and the like.
+    static QString countFailedText(const QString &fileTableName);
+    static QString emptyFailedText(const QString &fileTableName);
+    static QString exportTableFailedText(const QString &fileTableName);
+    static QString importTableFailedText(const QString &fileTableName);
 
 private:
+    // What the progress bar counts: records where every table's count is
+    // known, else tables.
+    struct ProgressUnit {
+        bool records = false;
+        qint64 total = 0;
+    };
+    ProgressUnit progressUnit(const QList<int> &rows) const;
+    // Deletes one table's records; false when a stop ended the delete and
+    // the table was left as it was.
+    bool emptyOneTable(BlockingWork &work, const ListedTable &table, EmptyOutcome &outcome);
     QList<int> markedRows() const;
     QString itemProgress(const QString &action, int number, int total, const ListedTable &table) const;
 

@@ -20,6 +20,9 @@ public:
 
     // A question with the buttons Yes and No; true for Yes.
     virtual bool confirm(const QString &question) = 0;
+    // A question whose Yes destroys data (emptying tables, overwriting a
+    // file): a window makes No its default button.
+    virtual bool confirmDestructive(const QString &question) { return confirm(question); }
     // The folder the user confirmed in the file dialog of `transfer`, ending
     // with a path separator; nothing when the user cancelled.
     virtual std::optional<QString> chooseFolder(Transfer transfer) = 0;

@@ -90,6 +90,7 @@ TableStructure::Result TableStructure::Load(TCustomDataAccess &access, const QLi
 {
     Result result;
     result.total = int(tables.size());
+    work.setProgressRange(result.total);
     // Runs on the worker's thread: only `result` and `access` are touched.
     work.run(access.connection(), [&] {
         for (const ListedTable &table : tables) {
@@ -115,6 +116,7 @@ TableStructure::Result TableStructure::Load(TCustomDataAccess &access, const QLi
             }
             access.CloseQuery();
             ++result.done;
+            work.advanceProgress(1);
         }
     });
     return result;

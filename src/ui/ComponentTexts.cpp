@@ -8,6 +8,9 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+#include <clocale>
+#include <cstdlib>
+
 namespace {
 
 // Qt's German translation: from Qt's own translation folder (Debian's
@@ -29,7 +32,57 @@ QTranslator *loadQtGerman(QObject *owner)
     return nullptr;
 }
 
+// The locale a category would have after setlocale(LC_ALL, ""): LC_ALL, the
+// category's own variable, LANG, else C.
+QByteArray effectiveLocale(const char *category)
+{
+    for (const char *name : {"LC_ALL", category, "LANG"}) {
+        const QByteArray value = qgetenv(name);
+        if (!value.isEmpty())
+            return value;
+    }
+    return QByteArrayLiteral("C");
+}
+
+bool isCLocale(const QByteArray &name)
+{
+    return name == "C" || name == "POSIX" || name.startsWith("C.") || name.startsWith("POSIX.");
+}
+
 } // namespace
+
+void PreferGermanSystemLocale()
+{
+    static const char *const categories[] = {"LC_TIME", "LC_NUMERIC", "LC_MONETARY", "LC_MESSAGES",
+                                             "LC_MEASUREMENT", "LC_COLLATE"};
+    QList<const char *> toGerman;
+    for (const char *category : categories) {
+        if (isCLocale(effectiveLocale(category)))
+            toGerman.append(category);
+    }
+    if (toGerman.isEmpty())
+        return;
+    // LC_ALL would override the categories; what it said for the others
+    // goes to each of them by name.
+    const QByteArray all = qgetenv("LC_ALL");
+    if (!all.isEmpty()) {
+        qunsetenv("LC_ALL");
+        if (qEnvironmentVariableIsEmpty("LANG"))
+            qputenv("LANG", all);
+        for (const char *category : categories) {
+            if (!toGerman.contains(category))
+                qputenv(category, all);
+        }
+        qputenv("LC_CTYPE", all);
+    }
+    for (const char *category : std::as_const(toGerman))
+        qputenv(category, "de_DE.UTF-8");
+}
+
+void KeepCNumbersInTheCLibrary()
+{
+    std::setlocale(LC_NUMERIC, "C");
+}
 
 void ApplyComponentTexts()
 {

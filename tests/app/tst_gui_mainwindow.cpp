@@ -58,6 +58,7 @@ private slots:
     void demoOpensFromTheFirstRecentEntry();
     void toolsEntryOpensTheProfileEditorWithTheConnectTimeout();
     void systemTablesCheckBoxReloadsTheOverview();
+    void overviewButtonBarFitsItsCaptionsAtTheDefaultWidth();
 
 private:
     // Opens through the menu entry and its real dialog, typing `text`.
@@ -545,6 +546,28 @@ void TstGuiMainWindow::systemTablesCheckBoxReloadsTheOverview()
     QVERIFY(overview.markedTables().isEmpty());
     window.tsTabRecords->cbSystabs->click();
     QCOMPARE(overviewNames(window), QStringList({"Artikel", "Kunden"}));
+}
+
+void TstGuiMainWindow::overviewButtonBarFitsItsCaptionsAtTheDefaultWidth()
+{
+    TfmMain &window = *m_window;
+    QCOMPARE(window.size(), QSize(870, 640));
+    window.pcMain->setCurrentWidget(window.tsTabRecords);
+    MainOverviewTab *tab = window.tsTabRecords;
+    QTRY_VERIFY(tab->isVisible());
+    QList<QWidget *> controls;
+    for (QPushButton *button : tab->acceleratorButtons())
+        controls << button;
+    controls << tab->cbSystabs;
+    for (QWidget *control : std::as_const(controls)) {
+        const QString caption = control->property("text").toString();
+        // Wide enough for its whole caption (once the layout has followed
+        // the polished style), and inside the tab.
+        QTRY_VERIFY2(control->width() >= control->sizeHint().width(),
+                 qPrintable(QStringLiteral("%1: %2 < %3").arg(caption).arg(control->width()).arg(control->sizeHint().width())));
+        const QRect inTab(control->mapTo(tab, QPoint(0, 0)), control->size());
+        QVERIFY2(tab->rect().contains(inTab), qPrintable(caption));
+    }
 }
 
 QTEST_MAIN(TstGuiMainWindow)

@@ -172,8 +172,9 @@ void TstConnectTimeout::deadServerFailsWithTheGermanText()
     }
     QVERIFY(!connection.isOpen());
     const QString german = QStringLiteral("Der Datenbankserver hat nicht innerhalb von 2 Sekunden geantwortet");
+    // Only the German text: no English line of the client library after it.
     if (timedOut)
-        QVERIFY2(message.startsWith(german), qPrintable(message));
+        QCOMPARE(message, german + QStringLiteral(" (Zeitüberschreitung beim Verbinden)."));
     else
         QVERIFY2(!message.contains(german) && !message.isEmpty(), qPrintable(message));
 }

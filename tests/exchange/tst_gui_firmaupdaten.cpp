@@ -48,6 +48,8 @@ QStringList entriesOf(const QString &folder)
 
 // Answers the next message box with `button` and keeps its text. The timer
 // ends itself once it has answered.
+// Answers the next message box with `button`; NoButton presses Enter, which
+// answers with the box's default button, as a hasty user would.
 QTimer *answerNextBox(QMessageBox::StandardButton button, QString *text, int *shown)
 {
     auto *timer = new QTimer;
@@ -60,7 +62,10 @@ QTimer *answerNextBox(QMessageBox::StandardButton button, QString *text, int *sh
         timer->deleteLater();
         *text = box->text();
         ++*shown;
-        box->button(button)->click();
+        if (button == QMessageBox::NoButton)
+            QTest::keyClick(box, Qt::Key_Return);
+        else
+            box->button(button)->click();
     });
     timer->start();
     return timer;
@@ -187,7 +192,8 @@ void TestFirmaUpdaten::noChangesNothing()
     typeCodes(window, "ABC", "XYZ");
     QString question;
     int boxes = 0;
-    answerNextBox(QMessageBox::No, &question, &boxes);
+    // Enter on the question: No is its default, nothing is rewritten.
+    answerNextBox(QMessageBox::NoButton, &question, &boxes);
     QTest::mouseClick(window.btOK, Qt::LeftButton);
     QCOMPARE(boxes, 1);
     QCOMPARE(question, QStringLiteral("Firma in 1 Dateien ändern?"));

@@ -17,7 +17,9 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QImage>
 #include <QTest>
+#include <QTreeView>
 
 using GuiTestSupport::MessageBoxAnswer;
 using GuiTestSupport::whenModal;
@@ -164,6 +166,26 @@ void TstGuiIniConfig::loadThroughTheFileDialogShowsTheGroupedList()
     const QModelIndex lager = window.cxG->model()->index(2, ProfileListModel::ColData);
     QCOMPARE(lager.data().toString(), QStringLiteral("sqlsrv;lager;verwalter;*****"));
     QCOMPARE(readFile(path), before);
+
+    // Each group row names its kind, and is painted: a blank row would be one colour.
+    QTreeView *tree = window.cxG->treeView();
+    QVERIFY(tree->isVisible());
+    QStringList groups;
+    const QImage shot = tree->viewport()->grab().toImage();
+    for (int r = 0; r < tree->model()->rowCount(); ++r) {
+        const QModelIndex group = tree->model()->index(r, ProfileListModel::ColName);
+        groups << group.data().toString();
+        QVERIFY(tree->isFirstColumnSpanned(r, QModelIndex()));
+        const QRect rect = tree->visualRect(group);
+        QVERIFY2(rect.isValid() && rect.width() > 0, "the group row's first column is hidden");
+        int dark = 0;
+        for (int y = rect.top(); y <= rect.bottom() && y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x)
+                dark += qGray(shot.pixel(x, y)) < 110 ? 1 : 0;
+        }
+        QVERIFY2(dark > 20, qPrintable(group.data().toString()));
+    }
+    QCOMPARE(groups, QStringList({"Type : Interbase", "Type : Microsoft SQL", "Type : MySQL", "Type : Oracle"}));
 }
 
 void TstGuiIniConfig::cancelledFileDialogChangesNothing()

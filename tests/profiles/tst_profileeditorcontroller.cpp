@@ -40,6 +40,7 @@ private slots:
     void saveOfAnUnchangedListKeepsTheFileByteForByte();
     void saveRefusesRepeatedNames_data();
     void saveRefusesRepeatedNames();
+    void keyRepeatedInAnotherLetterCaseIsListedAndKept();
     void saveWithAMissingSectionAddsItAtTheEnd();
     void saveToAFileThatCannotBeWrittenReportsIt();
     void typedPasswordIsStoredScrambled();
@@ -468,6 +469,46 @@ void TstProfileEditorController::saveOfAnUnchangedListKeepsTheFileByteForByte()
     controller.deleteEntry();
     controller.save();
     QCOMPARE(readFile(path), QByteArray("[Datenbanken]\r\nTest2.ora=lsnr\r\n\r\n[Ende]\r\nx=\xC3\xA4\r\n"));
+}
+
+void TstProfileEditorController::keyRepeatedInAnotherLetterCaseIsListedAndKept()
+{
+    // The ini functions see only the first of "Kunden" and "KUNDEN"; the
+    // editor shows both, marks the second, and writes both back. So does a
+    // second header of the section further down.
+    const QByteArray file = "[Datenbanken]\r\nKunden=/a.gdb\r\nLager.ora=lsnr\r\nKUNDEN=/b.gdb\r\n\r\n"
+                            "[Ende]\r\nx=1\r\n\r\n[datenbanken]\r\nSpaet.ms=s;d\r\n";
+    const QString path = writeFile(file);
+    ProfileEditorController controller(testDefaults());
+    controller.load(path);
+    QCOMPARE(rowTexts(controller), QStringList({"1|Kunden|Interbase|/a.gdb", "2|Lager|Oracle|lsnr",
+                                                "3|KUNDEN|Interbase|/b.gdb", "4|Spaet|Microsoft SQL|s;d"}));
+    const ProfileListModel &model = controller.model();
+    QCOMPARE(model.index(2, ProfileListModel::ColName).data().toString(),
+             QStringLiteral("KUNDEN (doppelter Schlüssel)"));
+    QCOMPARE(model.index(2, ProfileListModel::ColName).data(Qt::EditRole).toString(), QStringLiteral("KUNDEN"));
+    QCOMPARE(model.index(0, ProfileListModel::ColName).data().toString(), QStringLiteral("Kunden"));
+
+    controller.save();
+    QCOMPARE(readFile(path), QByteArray("[Datenbanken]\r\nKunden=/a.gdb\r\nLager.ora=lsnr\r\nKUNDEN=/b.gdb\r\n"
+                                        "Spaet.ms=s;d\r\n\r\n[Ende]\r\nx=1\r\n\r\n"));
+
+    // Changed in the editor it is a profile like any other: its key would
+    // collide, so "Speichern" refuses it and the file stays.
+    const QByteArray saved = readFile(path);
+    controller.setCurrentRow(2);
+    controller.change();
+    ProfileEditorFields f = controller.fields();
+    f.ibFilename = QStringLiteral("/c.gdb");
+    controller.setFields(f);
+    controller.takeTested(controller.beginTest());
+    try {
+        controller.save();
+        QFAIL("the changed duplicate was saved");
+    } catch (const QuendraError &error) {
+        QCOMPARE(error.message(), QStringLiteral("Der Name KUNDEN ist nicht eindeutig"));
+    }
+    QCOMPARE(readFile(path), saved);
 }
 
 void TstProfileEditorController::saveRefusesRepeatedNames_data()

@@ -7,7 +7,10 @@
 #include "ui/GridTestSupport.h"
 #include "ui/TEnhEdit.h"
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,6 +38,7 @@ private slots:
     void emptyBoxSetsNothing();
     void valueTheBoxRefusesSetsNothing();
     void exportAsksBeforeOverwriting();
+    void overwriteQuestionDefaultsToNo();
     void setStopsAfterTheCurrentGenerator_data();
     void setStopsAfterTheCurrentGenerator();
     void loadStopsAfterTheCurrentGenerator();
@@ -341,6 +345,42 @@ void TestGeneratorTab::loadStopsAfterTheCurrentGenerator()
     QCOMPARE(m_tab->generatorModel->rowCount(), 2);
     QCOMPARE(cell(1, 1) + u';' + cell(1, 2), QStringLiteral("GEN_GROSS;5.000.000.000"));
     QCOMPARE(m_tab->cxGGenerator->footerText(1), QStringLiteral("Anzahl: 2"));
+}
+
+void TestGeneratorTab::overwriteQuestionDefaultsToNo()
+{
+    m_tab->LoadGenerators();
+    const QString path = m_dir.filePath(QStringLiteral("Vorhanden.csv"));
+    QFile older(path);
+    QVERIFY(older.open(QIODevice::WriteOnly));
+    older.write("alt\r\n");
+    older.close();
+    // The tab's own message box answers the question; Enter takes its default.
+    MainGeneratorTab::Dialogs dialogs = m_tab->dialogs();
+    dialogs.exportFile = [&path] { return path; };
+    dialogs.message = [this](const QString &text, bool isError) { m_messages << (isError ? "E:" : "I:") + text; };
+    m_tab->setDialogs(dialogs);
+    QString asked;
+    QMessageBox::StandardButton preset = QMessageBox::NoButton;
+    QTimer enter;
+    enter.setInterval(5);
+    connect(&enter, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        enter.stop();
+        asked = box->text();
+        preset = box->standardButton(box->defaultButton());
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    enter.start();
+    m_messages.clear();
+    m_tab->ExportGenerators();
+    QCOMPARE(asked, "Die Datei " + QFileInfo(path).absoluteFilePath() + " existiert bereits. Soll sie überschrieben werden?");
+    QCOMPARE(preset, QMessageBox::No);
+    QVERIFY(m_messages.isEmpty());
+    QVERIFY(older.open(QIODevice::ReadOnly));
+    QCOMPARE(older.readAll(), QByteArray("alt\r\n"));
 }
 
 QTEST_MAIN(TestGeneratorTab)

@@ -13,7 +13,10 @@
 #include "app/gui/ImportLogPrinter.h"
 #include "app/gui/MainOverviewTab.h"
 #include "console/gui/ConsoleWaitDialog.h"
+#include "db/ConnectionDefaults.h"
+#include "db/ConnectionSetup.h"
 #include "db/SqlConnection.h"
+#include "db/TransactionDesc.h"
 #include "db/firebird/FirebirdBackend.h"
 #include "exchange/CustomDataAccess.h"
 #include "tables/ListedTable.h"
@@ -21,6 +24,8 @@
 #include "tables/gui/StructureReportPreview.h"
 #include "support/gui/ModalAnswers.h"
 #include "ui/DataGrid.h"
+#include "ui/GridFilterPopup.h"
+#include "ui/GridHeaderView.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -30,6 +35,7 @@
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -53,7 +59,11 @@ public:
     QString folder;
     QList<QMessageBox::StandardButton> answers;
     QStringList boxes;
+    // The button Enter would press in each question: what a slip chooses.
+    QList<QMessageBox::StandardButton> defaults;
     QStringList dialogTitles;
+    // Runs on every timer tick while no modal window waits for an answer.
+    std::function<void()> meanwhile;
     int previews = 0;
 
     ModalUser()
@@ -67,6 +77,8 @@ private:
     void answer()
     {
         QWidget *modal = QApplication::activeModalWidget();
+        if (meanwhile)
+            meanwhile();
         if (!modal || modal == m_handled)
             return;
         if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
@@ -86,6 +98,8 @@ private:
         } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
             m_handled = modal;
             boxes.append(box->text());
+            if (box->button(QMessageBox::Yes))
+                defaults.append(box->standardButton(box->defaultButton()));
             const QMessageBox::StandardButton wanted
                 = box->button(QMessageBox::Yes) && !answers.isEmpty() ? answers.takeFirst() : QMessageBox::Ok;
             if (QAbstractButton *button = box->button(wanted))
@@ -125,9 +139,13 @@ private slots:
 
     void gridShowsTheListWithItsFooter();
     void spaceKeyTogglesTheMarkColumnOnly();
+    void columnFilterHidesRowsButActionsWalkThemAll();
     void countAndEmptyThroughTheButtons();
     void exportAndImportThroughTheButtons();
     void abbrechenStopsTheCountAfterTheCurrentTable();
+    void windowNamesTheRunningActionWithBarAndRemainingTime();
+    void escapeStopsTheDeleteOnTheServer();
+    void abbrechenStopsTheExportInsideTheTable();
     void listPrintoutIsLetterWithItsCaption();
     void importLogPrintoutWrapsLongEntries();
     void structureButtonReportsTheMarkedTablesOnly();
@@ -224,6 +242,32 @@ void TestGuiOverviewTab::spaceKeyTogglesTheMarkColumnOnly()
     QCOMPARE(m_tab->overview()->model().row(2).checked, std::optional<int>(0));
 }
 
+void TestGuiOverviewTab::columnFilterHidesRowsButActionsWalkThemAll()
+{
+    DataGrid *grid = m_tab->cxGTables;
+    QVERIFY(grid->columnFilterEnabled());
+    // The name column's header drop-down, clicked as the user does.
+    auto *header = static_cast<GridHeaderView *>(grid->tableView()->horizontalHeader());
+    const QRect button = header->filterButtonRect(MainOverviewTab::ColTableName);
+    QVERIFY(button.isValid());
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, button.center());
+    GridFilterPopup *popup = grid->filterPopup();
+    QVERIFY(popup);
+    QStringList listed;
+    for (int i = 0; i < popup->list()->count(); ++i)
+        listed << popup->list()->item(i)->text();
+    QCOMPARE(listed, QStringList({"(Alle)", "(Benutzerdefiniert...)", "Artikel neu", "Auftrag", "Kunden"}));
+    QListWidgetItem *kunden = popup->list()->findItems(QStringLiteral("Kunden"), Qt::MatchExactly).value(0);
+    QVERIFY(kunden);
+    QTest::mouseClick(popup->list()->viewport(), Qt::LeftButton, {}, popup->list()->visualItemRect(kunden).center());
+    QCOMPARE(grid->tableView()->model()->rowCount(), 1);
+    QCOMPARE(grid->footerText(MainOverviewTab::ColTableName), QStringLiteral("Anzahl: 1"));
+    // Inverting marks every row, also the ones the filter hides.
+    m_tab->InvertMarks();
+    for (int r = 0; r < 3; ++r)
+        QCOMPARE(m_tab->overview()->model().row(r).checked, std::optional<int>(1));
+}
+
 void TestGuiOverviewTab::countAndEmptyThroughTheButtons()
 {
     DataGrid *grid = m_tab->cxGTables;
@@ -244,6 +288,8 @@ void TestGuiOverviewTab::countAndEmptyThroughTheButtons()
     m_tab->EmptyTables();
     QCOMPARE(user.boxes, QStringList({"Sollen die 2 Tabellen wirklich geleert werden?",
                                       "Folgende Tabellen enthielten nach dem Löschen noch Records:\r\nKUNDEN -> 1500\r\n"}));
+    // Enter on the question does not empty anything.
+    QCOMPARE(user.defaults, QList<QMessageBox::StandardButton>({QMessageBox::No}));
     QCOMPARE(countOf(QStringLiteral("\"Artikel Neu\"")), 0);
     QCOMPARE(grid->footerText(MainOverviewTab::ColRecordCount), QStringLiteral("Sum Records: 1.501"));
     // The list is back on the row the user was on.
@@ -270,6 +316,8 @@ void TestGuiOverviewTab::exportAndImportThroughTheButtons()
         QCOMPARE(user.boxes, QStringList({"Soll die Exportdateien als erste Zeile die Feldnamen enthalten?",
                                           "Die Datei KUNDEN.csv existiert bereits. Soll sie überschrieben werden?",
                                           "Das Exportieren ist abgeschlossen."}));
+        // Only the overwrite question, which destroys the older file, defaults to No.
+        QCOMPARE(user.defaults, QList<QMessageBox::StandardButton>({QMessageBox::Yes, QMessageBox::No}));
     }
     QCOMPARE(TestFiles::readBytes(folder + QStringLiteral("KUNDEN.csv")), QByteArray("alt\r\n"));
     QCOMPARE(TestFiles::readBytes(folder + QStringLiteral("ARTIKEL NEU.csv")),
@@ -311,6 +359,153 @@ void TestGuiOverviewTab::abbrechenStopsTheCountAfterTheCurrentTable()
     QCOMPARE(model.row(2).recordCount, std::optional<qint64>());
     QVERIFY(!m_tab->waitDialog()->isVisible());
     QVERIFY(m_tab->cxGTables->updatesEnabled());
+
+    // The stop reached the server while no statement ran; the next action
+    // must not meet it: every table is counted.
+    m_tab->CountRecords();
+    QCOMPARE(model.row(0).recordCount, std::optional<qint64>(1));
+    QCOMPARE(model.row(1).recordCount, std::optional<qint64>(1));
+    QCOMPARE(model.row(2).recordCount, std::optional<qint64>(1500));
+}
+
+void TestGuiOverviewTab::windowNamesTheRunningActionWithBarAndRemainingTime()
+{
+    // "&Struktur" runs first and names the window after itself...
+    ModalAnswers::whenModalShows<StructureReportPreview>([](StructureReportPreview *preview) { preview->accept(); });
+    m_tab->StructureReport();
+    QCOMPARE(m_tab->waitDialog()->windowTitle(), ConsoleWaitDialog::defaultTitle());
+    // ...and counting then shows its own title, a bar over the tables and the remaining time.
+    WaitDialogStopper stopper(*m_tab->waitDialog(), QStringLiteral("Ermittle Anzahl Records\nTabelle 3 von 3"));
+    QString title;
+    bool barShown = false;
+    int barValue = -1;
+    int barMaximum = -1;
+    QString time;
+    stopper.setWhileHeld([&] {
+        ConsoleWaitDialog *wait = m_tab->waitDialog();
+        title = wait->windowTitle();
+        // The bar follows at the window's next tick.
+        QTRY_COMPARE(wait->progressBar()->value(), 2);
+        barShown = wait->progressBar()->isVisible();
+        barValue = wait->progressBar()->value();
+        barMaximum = wait->progressBar()->maximum();
+        time = wait->timeText();
+    });
+    ModalUser user;
+    m_tab->CountRecords();
+    QVERIFY(stopper.pressed());
+    QCOMPARE(title, QStringLiteral("Ermittle Anzahl Records"));
+    QVERIFY(barShown);
+    QCOMPARE(barValue, 2);
+    QCOMPARE(barMaximum, 3);
+    // Refreshed at every step with three tables; below a second of work the estimate is "?".
+    QVERIFY2(time.startsWith(QStringLiteral("Verbleibende Zeit: ")) && time != QStringLiteral("Verbleibende Zeit: unbekannt"),
+             qPrintable(time));
+    QTRY_COMPARE(user.boxes, QStringList({"Abgebrochen nach 2 von 3 Tabellen."}));
+    QCOMPARE(m_tab->waitDialog()->windowTitle(), ConsoleWaitDialog::defaultTitle());
+}
+
+void TestGuiOverviewTab::escapeStopsTheDeleteOnTheServer()
+{
+    m_connection->executeDirect(QStringLiteral("create table BIG (ID integer not null primary key, TXT varchar(30))"));
+    constexpr int BigRows = 300000;
+    m_connection->executeDirect(QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) do "
+                                               "begin insert into BIG values (:i, 'abcdefghijklmnopqrstuvwxyz'); "
+                                               "i = i + 1; end end")
+                                    .arg(BigRows));
+    m_tab->setTables(LoadListedTables(*m_connection, false));
+    QVERIFY(m_tab->overview()->markByName(QStringLiteral("BIG")));
+    QVERIFY(m_tab->overview()->markByName(QStringLiteral("AUFTRAG")));
+    // Counted first: the bar counts records.
+    m_tab->CountRecords();
+
+    // A second attachment watches the server: Esc goes once the delete has removed records.
+    SqlConnection monitor;
+    SetupConnection(monitor, dkInterbase, m_database, QStringLiteral("SYSDBA"), QStringLiteral("masterkey"), QString(),
+                    ConnectionDefaults());
+    monitor.open();
+    const auto deleteUnderWay = [&] {
+        TTransactionDesc descriptor;
+        InitTransactionDesc(descriptor);
+        monitor.startTransaction(descriptor);
+        const qint64 deleted =
+            rowsOf(monitor, QStringLiteral("select coalesce(sum(r.mon$record_deletes), 0) from mon$statements s "
+                                           "join mon$record_stats r on r.mon$stat_id = s.mon$stat_id "
+                                           "where s.mon$state = 1 and s.mon$sql_text starting with 'Delete from BIG'"))
+                .front()
+                .front()
+                .toLongLong();
+        monitor.commit();
+        return deleted > 0;
+    };
+    ModalUser user;
+    user.answers = {QMessageBox::Yes};
+    QString title;
+    qint64 barMaximum = -1;
+    bool escaped = false;
+    user.meanwhile = [&] {
+        ConsoleWaitDialog *wait = m_tab->waitDialog();
+        if (escaped || !wait->isVisible() || !deleteUnderWay())
+            return;
+        escaped = true;
+        title = wait->windowTitle();
+        barMaximum = wait->progressBar()->maximum();
+        QTest::keyClick(wait, Qt::Key_Escape);
+    };
+    m_tab->EmptyTables();
+    QVERIFY(escaped);
+    QCOMPARE(title, QStringLiteral("Tabellen Leeren"));
+    QCOMPARE(barMaximum, qint64(BigRows + 1));
+    QCOMPARE(user.boxes, QStringList({"Sollen die 2 Tabellen wirklich geleert werden?",
+                                      "Abgebrochen: BIG wurde nicht geleert.\r\nAbgebrochen nach 1 von 2 Tabellen."}));
+    // AUFTRAG came first and was emptied; BIG is as it was.
+    QCOMPARE(countOf(QStringLiteral("AUFTRAG")), 0);
+    QCOMPARE(countOf(QStringLiteral("BIG")), qint64(BigRows));
+    QVERIFY(!m_connection->inTransaction());
+    QCOMPARE(m_tab->overview()->model().row(1).recordCount, std::optional<qint64>(0));
+}
+
+void TestGuiOverviewTab::abbrechenStopsTheExportInsideTheTable()
+{
+    m_connection->executeDirect(QStringLiteral("create table BIG (ID integer not null primary key, TXT varchar(30))"));
+    constexpr int BigRows = 200000;
+    m_connection->executeDirect(QStringLiteral("execute block as declare i integer = 0; begin while (i < %1) do "
+                                               "begin insert into BIG values (:i, 'abcdefghijklmnopqrstuvwxyz'); "
+                                               "i = i + 1; end end")
+                                    .arg(BigRows));
+    m_tab->setTables(LoadListedTables(*m_connection, false));
+    QVERIFY(m_tab->overview()->markByName(QStringLiteral("BIG")));
+    QVERIFY(m_tab->overview()->markByName(QStringLiteral("KUNDEN")));
+    m_tab->CountRecords();
+    const QString folder = m_dir.filePath(QStringLiteral("gui_export_stop/"));
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(TestFiles::writeBytes(folder + QStringLiteral("BIG.csv"), "alt\r\n"));
+
+    ModalUser user;
+    user.folder = folder;
+    // Header yes, overwrite BIG yes.
+    user.answers = {QMessageBox::Yes, QMessageBox::Yes};
+    bool pressed = false;
+    QString title;
+    user.meanwhile = [&] {
+        ConsoleWaitDialog *wait = m_tab->waitDialog();
+        // Pressed once the bar shows records of BIG written.
+        if (pressed || !wait->isVisible() || wait->progressBar()->value() <= 0)
+            return;
+        pressed = true;
+        title = wait->windowTitle();
+        QTest::mouseClick(wait->cancelButton(), Qt::LeftButton);
+    };
+    m_tab->ExportTables();
+    QVERIFY(pressed);
+    QCOMPARE(title, QStringLiteral("Export"));
+    QCOMPARE(user.boxes.value(2), QStringLiteral("Der Export der Tabelle „BIG“ wurde abgebrochen; ihre Datei wurde "
+                                                 "nicht geschrieben.\r\nAbgebrochen nach 0 von 2 Tabellen."));
+    QCOMPARE(user.boxes.size(), 3);
+    // The older file stays, nothing half written lies beside it, KUNDEN was not reached.
+    QCOMPARE(TestFiles::readBytes(folder + QStringLiteral("BIG.csv")), QByteArray("alt\r\n"));
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList({"BIG.csv"}));
+    QVERIFY(!m_connection->inTransaction());
 }
 
 void TestGuiOverviewTab::listPrintoutIsLetterWithItsCaption()

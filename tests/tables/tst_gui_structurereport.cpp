@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QProgressBar>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -346,7 +347,9 @@ void TestStructureReport::statisticsErrorIsShownAsABox()
     // The error box comes after the question.
     QTimer::singleShot(0, [&] { second = ModalAnswers::answerMessageBox(QMessageBox::Ok, &error, &icon); });
     RunIndexStatistics(nullptr, recorded.connection, {listed(QStringLiteral("KUNDEN")), listed(QStringLiteral("AUFTRAG"))});
-    QCOMPARE(error, QStringLiteral("no permission for ALTER access to INDEX IDX_A"));
+    // A German first line names the action and the table, the server's text follows.
+    QCOMPARE(error, QStringLiteral("Die Statistik der Indizes der Tabelle Kunden konnte nicht neu berechnet werden:\n"
+                                   "no permission for ALTER access to INDEX IDX_A"));
     QCOMPARE(icon, QMessageBox::Critical);
     QCOMPARE(recorded.driver->log().filter(QStringLiteral("SET STATISTICS")).size(), 1);
 }
@@ -357,6 +360,16 @@ void TestStructureReport::statisticsStopAfterTheCurrentTable()
     ConsoleWaitDialog wait;
     // Held before the second table until "Abbrechen" is pressed.
     WaitDialogStopper stopper(wait, QStringLiteral("Neuberechnen der Indizes: Tabelle 2 von 3"));
+    QString titleWhileRunning;
+    int barMaximum = -1;
+    int barValue = -1;
+    stopper.setWhileHeld([&] {
+        titleWhileRunning = wait.windowTitle();
+        // A bar over the tables, one step done; it follows at the window's next tick.
+        QTRY_VERIFY(wait.progressBar()->isVisible());
+        barMaximum = wait.progressBar()->maximum();
+        barValue = wait.progressBar()->value();
+    });
     ModalAnswers::answerMessageBox(QMessageBox::Yes);
     QString message;
     QTimer::singleShot(0, [&] { ModalAnswers::answerMessageBox(QMessageBox::Ok, &message); });
@@ -365,7 +378,11 @@ void TestStructureReport::statisticsStopAfterTheCurrentTable()
                        wait);
     QVERIFY(stopper.pressed());
     QVERIFY(stopper.ticksWhileHeld() > 0);   // the window kept answering
-    QCOMPARE(wait.windowTitle(), QStringLiteral("Neuberechnen der Indizes (ANALYZE TABLE)"));
+    QCOMPARE(titleWhileRunning, QStringLiteral("Neuberechnen der Indizes (ANALYZE TABLE)"));
+    QCOMPARE(barMaximum, 3);
+    QCOMPARE(barValue, 1);
+    // The next action that uses the window names itself; none inherits this title.
+    QCOMPARE(wait.windowTitle(), ConsoleWaitDialog::defaultTitle());
     QCOMPARE(message, QStringLiteral("Die Neuberechnung wurde nach 1 von 3 Tabellen abgebrochen."));
     QCOMPARE(recorded.driver->log().filter(QStringLiteral("ANALYZE TABLE")).size(), 1);
 }

@@ -151,7 +151,8 @@ void TestIndexStatisticsRecorded::firebirdSetStatisticsErrorEndsTheAction()
         statistics.Run({listed(QStringLiteral("KUNDEN")), listed(QStringLiteral("AUFTRAG"))});
         QFAIL("the error of SET STATISTICS must end the action");
     } catch (const QuendraError &error) {
-        QVERIFY(error.message().contains(QStringLiteral("no permission")));
+        QCOMPARE(error.message(), QStringLiteral("Die Statistik der Indizes der Tabelle Kunden konnte nicht neu "
+                                                 "berechnet werden:\nno permission for ALTER access to INDEX IDX_A"));
     }
     // Neither the second index nor the second table was treated.
     const QStringList statements = fixture.statements();

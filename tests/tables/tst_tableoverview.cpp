@@ -280,7 +280,10 @@ void TestTableOverview::emptyStopsAtATableThatCannotBeCounted()
     mark(*m_overview, {"Artikel neu", "Fehlt", "Auftrag"});
     m_frontend.answers = {true};
     m_frontend.row = 4;
-    QVERIFY_THROWS_EXCEPTION(QuendraError, m_overview->EmptyTables(BlockingWork::direct()));
+    const std::optional<QString> error = errorOf([&] { m_overview->EmptyTables(BlockingWork::direct()); });
+    QVERIFY(error);
+    QVERIFY2(error->startsWith(QStringLiteral("Die Tabelle FEHLT konnte nicht gezählt werden:\n")) && error->size() > 50,
+             qPrintable(*error));
     // The table before was emptied and shows it; the one after is left alone.
     QCOMPARE(rowTexts(*m_overview).mid(0, 3), QStringList({"1|Artikel neu|0", "1|Fehlt|-", "1|Auftrag|-"}));
     QCOMPARE(countOf(*m_connection, QStringLiteral("AUFTRAG")), 1);
@@ -336,7 +339,11 @@ void TestTableOverview::exportEndedByAnErrorLeavesNoTransaction()
     QVERIFY(QDir().mkpath(folder));
     m_frontend.folder = folder;
     m_frontend.answers = {false};
-    QVERIFY_THROWS_EXCEPTION(QuendraError, m_overview->ExportTables(BlockingWork::direct()));
+    const std::optional<QString> error = errorOf([&] { m_overview->ExportTables(BlockingWork::direct()); });
+    // A German first line names the action and the table; the server's text follows.
+    QVERIFY(error);
+    QVERIFY2(error->startsWith(QStringLiteral("Die Tabelle FEHLT konnte nicht exportiert werden:\n")) && error->size() > 50,
+             qPrintable(*error));
     QVERIFY(QFile::exists(folder + QStringLiteral("KUNDEN.csv")));
     // The console must not run its statements in the export's transaction.
     QVERIFY(!m_connection->inTransaction());

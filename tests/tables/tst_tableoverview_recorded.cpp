@@ -64,6 +64,10 @@ private slots:
     void countAndEmptyUseTheCatalogueSpelling_data();
     void countAndEmptyUseTheCatalogueSpelling();
     void exportBracketsEachTableInATransaction();
+    void systemSchemaIsNeitherEmptiedNorImported_data();
+    void systemSchemaIsNeitherEmptiedNorImported();
+    void catalogueSystemTablesArePassedOver_data();
+    void catalogueSystemTablesArePassedOver();
 };
 
 void TestTableOverviewRecorded::countAndEmptyUseTheCatalogueSpelling_data()
@@ -94,11 +98,76 @@ void TestTableOverviewRecorded::countAndEmptyUseTheCatalogueSpelling()
     mark(overview, {"Artikel neu"});
     frontend.answers = {true};
     const TableOverview::EmptyOutcome outcome = overview.EmptyTables(BlockingWork::direct());
-    QCOMPARE(fixture.actionStatements(), QStringList({"Delete from " + quoted, "Select count(*) from " + quoted}));
+    // The delete runs in a transaction of its own, so that a stop can roll it back.
+    QCOMPARE(fixture.actionStatements(), QStringList({"start transaction 1 isolation 1", "Delete from " + quoted,
+                                                      "commit", "Select count(*) from " + quoted}));
     // The canned count says the records are still there.
     QCOMPARE(outcome.remaining, QStringList({"ARTIKEL NEU -> 4"}));
-    // Emptying starts no transaction.
-    QVERIFY(!fixture.driver->log().join(u'\n').contains(QStringLiteral("transaction")));
+}
+
+void TestTableOverviewRecorded::systemSchemaIsNeitherEmptiedNorImported_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<bool>("system");
+    QTest::newRow("Oracle user SYSTEM: its tables are the server's") << "SYSTEM" << true;
+    QTest::newRow("Oracle user sys in lower case") << "sys" << true;
+    QTest::newRow("an ordinary user") << "scott" << false;
+}
+
+void TestTableOverviewRecorded::systemSchemaIsNeitherEmptiedNorImported()
+{
+    QFETCH(QString, user);
+    QFETCH(bool, system);
+    Fixture fixture(dkOracle);
+    fixture.connection.settings().params.setValue(QStringLiteral("User_Name"), user);
+    TCustomDataAccess access(&fixture.connection);
+    ScriptedFrontend frontend;
+    TableOverview overview(fixture.connection, access, frontend);
+    overview.setTables(LoadListedTables(fixture.connection, false));
+    mark(overview, {"Kunden"});
+    frontend.answers = {true};
+    const TableOverview::EmptyOutcome outcome = overview.EmptyTables(BlockingWork::direct());
+    const bool deleted = fixture.actionStatements().join(u'\n').contains(QStringLiteral("Delete from"));
+    QCOMPARE(deleted, !system);
+    QCOMPARE(outcome.notes, system ? QStringList({"KUNDEN: Systemtabelle, nicht geleert"}) : QStringList());
+}
+
+void TestTableOverviewRecorded::catalogueSystemTablesArePassedOver_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("Oracle") << int(dkOracle);
+    QTest::newRow("SQL Server") << int(dkMSSQL);
+}
+
+void TestTableOverviewRecorded::catalogueSystemTablesArePassedOver()
+{
+    QFETCH(int, kind);
+    Fixture fixture{DatabaseKind(kind)};
+    // The server lists its own tables apart when "System Tabellen" is shown;
+    // a name in the server's schema counts as its own too.
+    fixture.driver->setTables({QStringLiteral("KUNDEN")},
+                              {QStringLiteral("SYSDIAGRAMS"), QStringLiteral("sys.objects")});
+    fixture.driver->clearLog();
+    TCustomDataAccess access(&fixture.connection);
+    ScriptedFrontend frontend;
+    TableOverview overview(fixture.connection, access, frontend);
+    overview.setTables(LoadListedTables(fixture.connection, true));
+    mark(overview, {"Kunden", "Sysdiagrams", "Sys.objects"});
+    fixture.driver->clearLog();
+    frontend.answers = {true};
+    const TableOverview::EmptyOutcome outcome = overview.EmptyTables(BlockingWork::direct());
+    QCOMPARE(fixture.actionStatements().filter(QStringLiteral("Delete from")), QStringList({"Delete from KUNDEN"}));
+    QCOMPARE(outcome.notes, QStringList({"SYS.OBJECTS: Systemtabelle, nicht geleert",
+                                         "SYSDIAGRAMS: Systemtabelle, nicht geleert"}));
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    frontend.folder = dir.path() + u'/';
+    frontend.answers = {true};
+    overview.ImportTables(BlockingWork::direct());
+    QCOMPARE(overview.importLog(), QStringList({"KUNDEN: Datei nicht gefunden",
+                                                "SYS.OBJECTS: Systemtabelle, nicht importiert",
+                                                "SYSDIAGRAMS: Systemtabelle, nicht importiert"}));
 }
 
 void TestTableOverviewRecorded::exportBracketsEachTableInATransaction()

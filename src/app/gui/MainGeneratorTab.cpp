@@ -116,8 +116,9 @@ MainGeneratorTab::MainGeneratorTab(QWidget *parent) : QWidget(parent)
     m_wait->setObjectName(QStringLiteral("GeneratorWaitDialog"));
 
     m_dialogs.exportFile = [this] { return chooseExportFile(); };
+    // Its one question is whether to overwrite a file: No is the default.
     m_dialogs.confirm = [this](const QString &question) {
-        return QMessageBox::question(this, QString(), question, QMessageBox::Yes | QMessageBox::No)
+        return QMessageBox::question(this, QString(), question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
             == QMessageBox::Yes;
     };
     m_dialogs.message = [](const QString &text, bool isError) {

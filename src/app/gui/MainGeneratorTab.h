@@ -39,6 +39,7 @@ public:
     // (a hidden tab loads nothing).
     void bind(SqlConnection &connection, std::function<bool()> tabShown);
     void setDialogs(Dialogs dialogs) { m_dialogs = std::move(dialogs); }
+    const Dialogs &dialogs() const { return m_dialogs; }
 
     QList<QPushButton *> acceleratorButtons() const;
     void clearGeneratorList();

@@ -43,8 +43,13 @@ MainOverviewTab::MainOverviewTab(QWidget *parent) : QWidget(parent)
     cbSystabs->setLayoutDirection(Qt::RightToLeft);
 
     auto *buttonBar = new QHBoxLayout;
+    // Eight captions and the check box must fit the window's default width:
+    // the buttons take their caption's width and a small margin, not the
+    // style's minimum button width.
+    buttonBar->setSpacing(2);
     for (QPushButton *button : acceleratorButtons()) {
         button->setFixedHeight(29);
+        button->setStyleSheet(QStringLiteral("QPushButton { padding: 2px 3px; }"));
         buttonBar->addWidget(button);
     }
     buttonBar->addStretch();
@@ -59,6 +64,7 @@ MainOverviewTab::MainOverviewTab(QWidget *parent) : QWidget(parent)
     liExportErrors->hide();
 
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
     layout->addLayout(buttonBar);
     layout->addWidget(cxGTables, 1);
     layout->addWidget(liExportErrors);
@@ -114,6 +120,8 @@ void MainOverviewTab::setUpGrid()
     cxGTables->setGroupBoxVisible(false);
     cxGTables->setInsertDeleteEnabled(false);
     cxGTables->setIncrementalSearch(true);
+    // Columns are filtered through their header drop-downs, as in the console.
+    cxGTables->setColumnFilterEnabled(true);
     cxGTables->setIncrementalSearchColumn(ColTableName);
     cxGTables->setAutoWidth(true);
     cxGTables->setFooterVisible(true);
@@ -174,6 +182,7 @@ void MainOverviewTab::CountRecords()
     if (m_busy || !m_overview)
         return;
     BusyScope busy(m_busy);
+    m_wait->setWindowTitle(TableOverview::countProgressText());
     m_overview->CountRecords(*m_wait);
 }
 
@@ -196,6 +205,7 @@ void MainOverviewTab::EmptyTables()
     if (m_busy || !m_overview)
         return;
     BusyScope busy(m_busy);
+    m_wait->setWindowTitle(tr("Tabellen Leeren"));
     m_overview->EmptyTables(*m_wait);
 }
 
@@ -204,6 +214,7 @@ void MainOverviewTab::ExportTables()
     if (m_busy || !m_overview)
         return;
     BusyScope busy(m_busy);
+    m_wait->setWindowTitle(TableOverview::exportProgressText());
     m_overview->ExportTables(*m_wait);
 }
 
@@ -212,6 +223,7 @@ void MainOverviewTab::ImportTables()
     if (m_busy || !m_overview)
         return;
     BusyScope busy(m_busy);
+    m_wait->setWindowTitle(TableOverview::importProgressText());
     liExportErrors->clear();
     m_overview->ImportTables(*m_wait);
 }
@@ -262,8 +274,19 @@ Result MainOverviewTab::onUiThread(const std::function<Result()> &ask)
 
 bool MainOverviewTab::confirm(const QString &question)
 {
-    return onUiThread<bool>([this, &question] {
-        return QMessageBox::question(this, QString(), question, QMessageBox::Yes | QMessageBox::No)
+    return ask(question, false);
+}
+
+bool MainOverviewTab::confirmDestructive(const QString &question)
+{
+    return ask(question, true);
+}
+
+bool MainOverviewTab::ask(const QString &question, bool noByDefault)
+{
+    return onUiThread<bool>([this, &question, noByDefault] {
+        return QMessageBox::question(this, QString(), question, QMessageBox::Yes | QMessageBox::No,
+                                     noByDefault ? QMessageBox::No : QMessageBox::Yes)
             == QMessageBox::Yes;
     });
 }

@@ -67,6 +67,7 @@ public:
 
     // TableOverviewFrontend
     bool confirm(const QString &question) override;
+    bool confirmDestructive(const QString &question) override;
     std::optional<QString> chooseFolder(Transfer transfer) override;
     void message(const QString &text, MessageKind kind) override;
     void showImportLog(const QStringList &lines) override;
@@ -90,6 +91,7 @@ public:
 
 private:
     void setUpGrid();
+    bool ask(const QString &question, bool noByDefault);
     // Runs `ask` on the window's thread, also when the work's thread asks.
     template <class Result>
     Result onUiThread(const std::function<Result()> &ask);

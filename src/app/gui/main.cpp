@@ -1,4 +1,5 @@
 #include "app/TdmDaten.h"
+#include "app/gui/SignalShutdown.h"
 #include "app/gui/TfmPassword.h"
 #include "app/gui/TfmMain.h"
 #include "common/ApplicationTitle.h"
@@ -28,9 +29,15 @@ int finish(int exitCode)
 
 int main(int argc, char *argv[])
 {
+    // Qt reads the locale from the environment when the application starts.
+    PreferGermanSystemLocale();
     QApplication app(argc, argv);
+    KeepCNumbersInTheCLibrary();
     QApplication::setApplicationName(QStringLiteral("Quendra"));
     TdmDaten dmDaten;
+    // SIGTERM and SIGINT end the program as "&Ende" does, also at the
+    // start-up gate or while a message box is open.
+    SignalShutdown shutdown;
 
     // German texts for Qt's own dialogs before the first window appears.
     ApplyComponentTexts();

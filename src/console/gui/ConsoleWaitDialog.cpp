@@ -1,5 +1,6 @@
 #include "console/gui/ConsoleWaitDialog.h"
 
+#include "common/TickCount.h"
 #include "console/ExecutionCancelled.h"
 #include "db/DriverCancel.h"
 #include "db/SqlConnection.h"
@@ -8,22 +9,33 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <climits>
 #include <exception>
 #include <thread>
 
 ConsoleWaitDialog::ConsoleWaitDialog(QWidget *parent, StatusFunction status)
-    : QDialog(parent), m_status(std::move(status)), m_label(new QLabel(this)),
-      m_cancelButton(new QPushButton(tr("Abbrechen"), this)), m_ticker(new QTimer(this))
+    : QDialog(parent), m_status(std::move(status)), m_label(new QLabel(this)), m_timeLabel(new QLabel(this)),
+      m_bar(new QProgressBar(this)), m_cancelButton(new QPushButton(tr("Abbrechen"), this)),
+      m_ticker(new QTimer(this))
 {
     setObjectName(QStringLiteral("ConsoleWaitDialog"));
-    setWindowTitle(tr("Bitte warten..."));
+    setWindowTitle(defaultTitle());
     setModal(true);
     m_cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    m_timeLabel->setObjectName(QStringLiteral("laTime"));
+    m_bar->setObjectName(QStringLiteral("pbProgress"));
+    m_bar->setTextVisible(false);
+    m_bar->setMinimumWidth(237);
+    m_timeLabel->hide();
+    m_bar->hide();
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_label);
+    layout->addWidget(m_timeLabel);
+    layout->addWidget(m_bar);
     layout->addWidget(m_cancelButton, 0, Qt::AlignCenter);
     connect(m_cancelButton, &QPushButton::clicked, this, &ConsoleWaitDialog::requestCancel);
     m_ticker->setInterval(100);
@@ -73,6 +85,51 @@ QString ConsoleWaitDialog::labelText() const
     return m_label->text();
 }
 
+QString ConsoleWaitDialog::timeText() const
+{
+    return m_timeLabel->isVisibleTo(this) ? m_timeLabel->text() : QString();
+}
+
+QString ConsoleWaitDialog::defaultTitle()
+{
+    return tr("Bitte warten...");
+}
+
+void ConsoleWaitDialog::setProgressRange(qint64 total)
+{
+    m_progressTotal = total > 0 ? total : 0;
+    m_progressDone = 0;
+}
+
+void ConsoleWaitDialog::showAmountDone()
+{
+    const qint64 total = m_progressTotal;
+    if (total <= 0)
+        return;
+    const qint64 done = std::min(m_progressDone.load(std::memory_order_relaxed), total);
+    if (!m_tracker) {
+        m_unitsPerStep = total / INT_MAX + 1;
+        const int max = int(total / m_unitsPerStep);
+        m_tracker.emplace(max, 0, m_runStartTicks);
+        m_bar->setRange(0, max);
+        m_bar->setValue(0);
+        m_barShown = 0;
+        m_timeLabel->setText(QCoreApplication::translate("ProgressWindow", "Verbleibende Zeit: unbekannt"));
+        m_timeLabel->show();
+        m_bar->show();
+    }
+    const int position = int(done / m_unitsPerStep);
+    if (position == m_barShown)
+        return;
+    // The time text changes only at the refresh points (every fiftieth of
+    // the way), so that it can be read.
+    const std::optional<QString> text = m_tracker->step(position - m_barShown, TickCount());
+    m_barShown = position;
+    m_bar->setValue(m_tracker->position());
+    if (text)
+        m_timeLabel->setText(*text);
+}
+
 void ConsoleWaitDialog::runOn(SqlConnection *connection, const std::function<void()> &work)
 {
     if (m_running) {
@@ -89,6 +146,11 @@ void ConsoleWaitDialog::runOn(SqlConnection *connection, const std::function<voi
         m_progress.clear();
     }
     const quint64 generation = ++m_generation;
+    m_progressDone = 0;
+    m_tracker.reset();
+    m_runStartTicks = TickCount();
+    m_timeLabel->hide();
+    m_bar->hide();
     m_elapsed.start();
     m_cancelButton->setEnabled(true);
     showElapsed();
@@ -136,6 +198,10 @@ void ConsoleWaitDialog::runOn(SqlConnection *connection, const std::function<voi
     hide();
     m_running = false;
     m_connection = nullptr;
+    // The next run tells its own title and amount, or has none.
+    setWindowTitle(defaultTitle());
+    m_progressTotal = 0;
+    m_tracker.reset();
     if (m_status)
         m_status(QString());
     if (error) {
@@ -168,6 +234,7 @@ void ConsoleWaitDialog::showElapsed()
     const QString progress = progressText();
     if (!m_cancelled)
         m_label->setText(progress.isEmpty() ? text : progress);
+    showAmountDone();
     if (m_status)
         m_status(text);
 }

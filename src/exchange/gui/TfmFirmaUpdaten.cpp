@@ -107,8 +107,9 @@ void TfmFirmaUpdaten::Start()
     meInfo->clear();
     const QStringList &files = rewriter->files();
     if (!files.isEmpty()) {
+        // Rewrites every file of the folder: No is the default.
         const auto answer = QMessageBox::question(this, QString(), CompanyCodeRewriter::confirmationText(int(files.size())),
-                                                  QMessageBox::Yes | QMessageBox::No);
+                                                  QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         if (answer != QMessageBox::Yes)
             return;
     }
