@@ -179,6 +179,12 @@ void DataGrid::setUpView(QAbstractItemView *view, GridHeaderView *header)
             syncHeaders(header, header == m_tableHeader ? static_cast<QHeaderView *>(m_treeHeader) : m_tableHeader);
     });
     connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this, &DataGrid::viewCurrentChanged);
+    // The view would post the model's row on every change of the current row
+    // by itself, also while it makes a just inserted empty row current (the
+    // model drops that row under the view's feet). The grid decides when a
+    // row is posted (viewCurrentChanged).
+    disconnect(view->selectionModel(), SIGNAL(currentRowChanged(QModelIndex, QModelIndex)), view->model(),
+               SLOT(submit()));
 }
 
 void DataGrid::setModel(QAbstractItemModel *model)

@@ -6,6 +6,7 @@
 #include "ui/GridPrintData.h"
 #include "ui/GridViewHooks.h"
 
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
@@ -242,6 +243,9 @@ private:
     void resetRowHeights();
 
     QPointer<QAbstractItemModel> m_model;
+    // The empty row the grid just inserted or appended: moving onto it must
+    // not post it (the model would drop it while the view makes it current).
+    QPersistentModelIndex m_newRow;
     ColumnFilterProxyModel *m_filter;
     GroupingProxyModel *m_grouping;
     GridGroupPanel *m_groupPanel;

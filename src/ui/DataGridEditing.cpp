@@ -68,9 +68,15 @@ void DataGrid::viewCurrentChanged(const QModelIndex &current, const QModelIndex 
         }
     }
     // Leaving a row posts it. While the rows themselves change (a delete, a
-    // reset) the model is not asked to post in the middle of that change.
-    if (m_modelBusy == 0 && m_model && previous.isValid() && current.isValid()
-        && (previous.row() != current.row() || previous.parent() != current.parent())) {
+    // reset) the model is not asked to post in the middle of that change, and
+    // the row just inserted is not posted while it becomes the current one:
+    // still empty, the model would drop the very row the view is moving to.
+    const bool rowChanged = previous.isValid() && current.isValid()
+                            && (previous.row() != current.row() || previous.parent() != current.parent());
+    const bool ontoNewRow = m_newRow.isValid() && toModel(current).row() == m_newRow.row();
+    if (m_modelBusy == 0 && m_model && rowChanged && !ontoNewRow) {
+        if (m_newRow.isValid() && toModel(previous).row() == m_newRow.row())
+            m_newRow = QPersistentModelIndex();
         m_model->submit();
     }
     emit currentRowChanged(currentModelRow());
@@ -294,6 +300,7 @@ bool DataGrid::insertModelRowAt(int row)
         showError(notEditableText());
         return false;
     }
+    m_newRow = m_model->index(row, 0);
     setCurrentModelRow(row);
     activeView()->setFocus();
     return true;

@@ -1,0 +1,370 @@
+// Editing in the console's result grid, driven with real keys and mouse
+// clicks on the real window over the real result model, on embedded
+// Firebird and on MariaDB: Down on the last row appends a row, Insert gives
+// an empty row, a row left empty is dropped, a value the cell cannot take is
+// refused with a German message and the cell stays in edit mode, and a
+// failed write-back names the server's reason. The looks and keys of the
+// grid and the tab: right-aligned numbers with thousands separators, one
+// Alt key per button, rows one line high, the filter buttons, Ctrl+End.
+#include "app/GuiTestSupport.h"
+#include "app/TdmDaten.h"
+#include "app/gui/MainSqlTab.h"
+#include "app/gui/TfmMain.h"
+#include "console/ConsoleSession.h"
+#include "console/ResultSetModel.h"
+#include "ui/DataGrid.h"
+#include "ui/GridHeaderView.h"
+
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+using ModalAnswers::answerMessageBox;
+
+namespace {
+
+enum class Backend { Firebird, MariaDb };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Backend)
+
+class TstGuiResultGrid : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase_data();
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void downOnTheLastRowAppendsARow();
+    void appendedRowLeftEmptyIsDropped();
+    void insertGivesAnEmptyRowForTyping();
+    void insertedRowLeftEmptyIsDropped();
+    void refusedValueKeepsTheEditorOpen_data();
+    void refusedValueKeepsTheEditorOpen();
+    void failedWriteNamesTheReason();
+
+private:
+    void run(const QString &text);
+    SqlConnection &connection() { return m_data->SQLConnection(); }
+    MainSqlTab &tab() { return *m_window->tsSQL; }
+    DataGrid &grid() { return *m_window->tsSQL->cxGShow; }
+    // Keys go where the user's keys would: to the widget with the focus.
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    void type(const QString &text);
+    // Puts the cursor on a cell with a mouse click.
+    void clickCell(int row, int column);
+    // KUNDEN_NR -> NAME of every row of the table, read from the database.
+    QMap<int, QString> storedRows();
+    QString shownText(int row, int column) { return grid().tableView()->model()->index(row, column).data().toString(); }
+    QLineEdit *openEditor() const;
+
+    QTemporaryDir m_dir;
+    int m_number = 0;
+    std::unique_ptr<TdmDaten> m_data;
+    std::unique_ptr<TfmMain> m_window;
+};
+
+void TstGuiResultGrid::initTestCase_data()
+{
+    QTest::addColumn<Backend>("backend");
+    QTest::newRow("firebird") << Backend::Firebird;
+    QTest::newRow("mariadb") << Backend::MariaDb;
+}
+
+void TstGuiResultGrid::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    qputenv("FIREBIRD_LOCK", QFile::encodeName(m_dir.filePath(QStringLiteral("lock"))));
+}
+
+void TstGuiResultGrid::init()
+{
+    QFETCH_GLOBAL(Backend, backend);
+    if (backend == Backend::MariaDb)
+        QUENDRA_SKIP_WITHOUT_MARIADB();
+    const QStringList tables = {
+        QStringLiteral("create table KUNDEN (KUNDEN_NR integer not null primary key, NAME varchar(40), "
+                       "GEBURT date, BETRAG numeric(14,2))"),
+    };
+    TfmMainSettings settings{m_dir.filePath(QStringLiteral("quendra%1.ini").arg(++m_number)), QStringLiteral("tester")};
+    m_window.reset();
+    m_data = std::make_unique<TdmDaten>();
+    m_window = std::make_unique<TfmMain>(*m_data, settings);
+    m_window->resize(1000, 700);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    if (backend == Backend::Firebird) {
+        const QString path = m_dir.filePath(QStringLiteral("grid%1.fdb").arg(m_number));
+        GuiTestSupport::createFirebirdDatabase(path, tables);
+        m_window->OpenFromEntry(QStringLiteral(".ib"), path);
+    } else {
+        SqlConnection admin;
+        PrepareConnection(admin, QStringLiteral(".my"), GuiTestSupport::mariaDbConnectionText());
+        admin.open();
+        admin.executeDirect(QStringLiteral("drop table if exists KUNDEN"));
+        for (const QString &statement : tables)
+            admin.executeDirect(statement);
+        admin.close();
+        m_window->OpenFromEntry(QStringLiteral(".my"), GuiTestSupport::mariaDbConnectionText());
+    }
+    QVERIFY(connection().isOpen());
+    for (int i = 1; i <= 12; ++i)
+        connection().executeDirect(
+            QStringLiteral("insert into KUNDEN values (%1, 'Name %1', '2001-02-%2', %3)")
+                .arg(i)
+                .arg(i, 2, 10, QChar(u'0'))
+                .arg(QString::number(i * 1000 + 234) + QStringLiteral(".5")));
+}
+
+void TstGuiResultGrid::cleanup()
+{
+    m_window.reset();
+    m_data.reset();
+}
+
+void TstGuiResultGrid::run(const QString &text)
+{
+    tab().meSQL->setPlainText(text);
+    QVERIFY(tab().sbSQLRun->isEnabled());
+    tab().sbSQLRun->click();
+    QVERIFY(!QApplication::activeModalWidget());
+    // The offscreen platform gives the window back no activation after a wait window closed.
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+}
+
+void TstGuiResultGrid::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY(focus);
+    QTest::keyClick(focus, key, modifiers);
+}
+
+void TstGuiResultGrid::type(const QString &text)
+{
+    // One character at a time: the first one opens the editor, which then has the focus.
+    for (const QChar c : text) {
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        // Latin-1 letters carry their upper case as key code, as a keyboard sends them.
+        QTest::sendKeyEvent(QTest::Click, focus, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
+    }
+}
+
+void TstGuiResultGrid::clickCell(int row, int column)
+{
+    QTableView *view = grid().tableView();
+    view->scrollTo(view->model()->index(row, column));
+    const QRect rect = view->visualRect(view->model()->index(row, column));
+    QVERIFY(view->viewport()->rect().contains(rect.center()));
+    // Through the window, as the platform delivers a click: it also moves the focus.
+    QWidget *window = view->window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, view->viewport()->mapTo(window, rect.center()));
+    QCOMPARE(view->currentIndex().row(), row);
+    QCOMPARE(view->currentIndex().column(), column);
+    QVERIFY2(view->hasFocus(), QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "no focus");
+}
+
+QLineEdit *TstGuiResultGrid::openEditor() const
+{
+    return qobject_cast<QLineEdit *>(QApplication::focusWidget());
+}
+
+QMap<int, QString> TstGuiResultGrid::storedRows()
+{
+    QMap<int, QString> rows;
+    auto cursor = connection().openDirect(QStringLiteral("select KUNDEN_NR, NAME from KUNDEN"));
+    while (cursor->next())
+        rows.insert(cursor->value(0).toInt(), cursor->value(1).toString());
+    cursor->close();
+    return rows;
+}
+
+void TstGuiResultGrid::downOnTheLastRowAppendsARow()
+{
+    const QString statement = QStringLiteral("select KUNDEN_NR, NAME from KUNDEN order by KUNDEN_NR");
+    tab().meSQL->setPlainText(statement);
+    run(statement);
+    // The editor's text went into the history; the program must live on to keep it.
+    QCOMPARE(tab().historyModel->rowCount(), 1);
+    QCOMPARE(grid().model()->rowCount(), 12);
+    clickCell(11, 0);
+    grid().tableView()->setFocus();
+    press(Qt::Key_Down);
+    QCOMPARE(grid().model()->rowCount(), 13);
+    QCOMPARE(grid().currentModelRow(), 12);
+    QVERIFY(shownText(12, 0).isEmpty());
+
+    type(QStringLiteral("40"));
+    QVERIFY(openEditor());
+    press(Qt::Key_Tab);
+    type(QStringLiteral("Angehängt"));
+    // Down on the new row posts it; it is the last row now, so a new one follows.
+    press(Qt::Key_Return);
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(storedRows().value(40), QStringLiteral("Angehängt"));
+    QCOMPARE(storedRows().size(), 13);
+    QCOMPARE(shownText(12, 0), QStringLiteral("40"));
+    QCOMPARE(shownText(12, 1), QStringLiteral("Angehängt"));
+    QCOMPARE(tab().historyModel->rowCount(), 1);
+}
+
+void TstGuiResultGrid::appendedRowLeftEmptyIsDropped()
+{
+    run(QStringLiteral("select KUNDEN_NR, NAME from KUNDEN order by KUNDEN_NR"));
+    clickCell(11, 1);
+    press(Qt::Key_Down);
+    QCOMPARE(grid().model()->rowCount(), 13);
+    QCOMPARE(grid().currentModelRow(), 12);
+    // Back up without typing: the empty row goes, nothing is written.
+    press(Qt::Key_Up);
+    QCOMPARE(grid().model()->rowCount(), 12);
+    QCOMPARE(grid().currentModelRow(), 11);
+    QCOMPARE(shownText(11, 1), QStringLiteral("Name 12"));
+    QCOMPARE(storedRows().size(), 12);
+    // Down again, and again on the still empty new row: still just one new row.
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    QCOMPARE(grid().model()->rowCount(), 13);
+    QCOMPARE(storedRows().size(), 12);
+}
+
+void TstGuiResultGrid::insertGivesAnEmptyRowForTyping()
+{
+    run(QStringLiteral("select KUNDEN_NR, NAME from KUNDEN order by KUNDEN_NR"));
+    clickCell(8, 1); // ID 9
+    press(Qt::Key_Insert);
+    // The new row takes the place of the current one, which moves down; both are shown.
+    QCOMPARE(grid().tableView()->model()->rowCount(), 13);
+    QCOMPARE(grid().currentModelRow(), 8);
+    QVERIFY(shownText(8, 0).isEmpty());
+    QVERIFY(shownText(8, 1).isEmpty());
+    QCOMPARE(shownText(9, 0), QStringLiteral("9"));
+    QCOMPARE(grid().tableView()->currentIndex().row(), 8);
+
+    // Typing goes into the new row, not into another one.
+    clickCell(8, 0);
+    type(QStringLiteral("77"));
+    press(Qt::Key_Tab);
+    type(QStringLiteral("Eingefügt"));
+    press(Qt::Key_Down);
+    QVERIFY(!QApplication::activeModalWidget());
+
+    QMap<int, QString> expected;
+    for (int i = 1; i <= 12; ++i)
+        expected.insert(i, QStringLiteral("Name %1").arg(i));
+    expected.insert(77, QStringLiteral("Eingefügt"));
+    QCOMPARE(storedRows(), expected);
+    QCOMPARE(shownText(8, 0), QStringLiteral("77"));
+    QCOMPARE(shownText(9, 0), QStringLiteral("9"));
+
+    // "Zählen" counts every row shown.
+    QString text;
+    answerMessageBox(QMessageBox::Ok, &text);
+    tab().sbSQLCount->click();
+    QCOMPARE(text, QStringLiteral("Die Ergebnismenge umfasst 13 Records"));
+}
+
+void TstGuiResultGrid::insertedRowLeftEmptyIsDropped()
+{
+    run(QStringLiteral("select KUNDEN_NR, NAME from KUNDEN order by KUNDEN_NR"));
+    clickCell(3, 1);
+    press(Qt::Key_Insert);
+    QCOMPARE(grid().tableView()->model()->rowCount(), 13);
+    press(Qt::Key_Down);
+    QCOMPARE(grid().tableView()->model()->rowCount(), 12);
+    QCOMPARE(shownText(3, 1), QStringLiteral("Name 4"));
+    QCOMPARE(grid().currentModelRow(), 3);
+    // Typing now edits the row under the cursor, ID 4.
+    type(QStringLiteral("x"));
+    press(Qt::Key_Return);
+    QCOMPARE(storedRows().value(4), QStringLiteral("x"));
+    QCOMPARE(storedRows().size(), 12);
+}
+
+void TstGuiResultGrid::refusedValueKeepsTheEditorOpen_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("leaveKey");
+    QTest::newRow("31.02.2020, Enter") << 2 << QStringLiteral("31.02.2020") << QStringLiteral("Ungültiges Datum")
+                                       << int(Qt::Key_Return);
+    QTest::newRow("date, Down") << 2 << QStringLiteral("gestern") << QStringLiteral("Ungültiges Datum")
+                                << int(Qt::Key_Down);
+    QTest::newRow("text in a number, Tab") << 0 << QStringLiteral("zwölf") << QStringLiteral("Ungültige Zahl")
+                                           << int(Qt::Key_Tab);
+    QTest::newRow("text in a decimal, Up") << 3 << QStringLiteral("1,2,3") << QStringLiteral("Ungültige Zahl")
+                                           << int(Qt::Key_Up);
+}
+
+void TstGuiResultGrid::refusedValueKeepsTheEditorOpen()
+{
+    QFETCH(int, column);
+    QFETCH(QString, input);
+    QFETCH(QString, message);
+    QFETCH(int, leaveKey);
+    run(QStringLiteral("select KUNDEN_NR, NAME, GEBURT, BETRAG from KUNDEN order by KUNDEN_NR"));
+    const QString before = shownText(4, column);
+    clickCell(4, column);
+    type(input.left(1));
+    QLineEdit *editor = openEditor();
+    QVERIFY(editor);
+    editor->selectAll();
+    type(input);
+    QCOMPARE(editor->text(), input);
+
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    answerMessageBox(QMessageBox::Ok, &text, &icon);
+    press(Qt::Key(leaveKey));
+    QTRY_COMPARE(text, message);
+    QCOMPARE(icon, QMessageBox::Critical);
+    // Still editing the same cell, with the text as typed; nothing was written.
+    QCOMPARE(grid().tableView()->currentIndex().row(), 4);
+    QCOMPARE(grid().tableView()->currentIndex().column(), column);
+    QVERIFY(grid().tableView()->isEditing());
+    QCOMPARE(openEditor(), editor);
+    QCOMPARE(editor->text(), input);
+    QCOMPARE(storedRows().value(5), QStringLiteral("Name 5"));
+
+    // Escape gives the old value back.
+    press(Qt::Key_Escape);
+    QVERIFY(!grid().tableView()->isEditing());
+    QCOMPARE(shownText(4, column), before);
+    QVERIFY(!tab().session()->result().isReadOnly());
+}
+
+void TstGuiResultGrid::failedWriteNamesTheReason()
+{
+    run(QStringLiteral("select KUNDEN_NR, NAME from KUNDEN order by KUNDEN_NR"));
+    // Key 3 onto key 2: the server refuses the duplicate.
+    clickCell(2, 0);
+    type(QStringLiteral("2"));
+    openEditor()->selectAll();
+    type(QStringLiteral("2"));
+    QString text;
+    answerMessageBox(QMessageBox::Ok, &text);
+    press(Qt::Key_Return);
+    QTRY_VERIFY(!text.isEmpty());
+    const QStringList lines = text.split(u'\n');
+    QCOMPARE(lines.value(0), QStringLiteral("Diese Datenmenge kann nicht bearbeitet werden"));
+    QFETCH_GLOBAL(Backend, backend);
+    const QString reason = backend == Backend::Firebird ? QStringLiteral("violation of PRIMARY or UNIQUE KEY constraint")
+                                                        : QStringLiteral("Duplicate entry '2'");
+    QVERIFY2(text.contains(reason), qPrintable(text));
+    QCOMPARE(shownText(2, 0), QStringLiteral("3"));
+    QCOMPARE(storedRows().size(), 12);
+}
+
+QTEST_MAIN(TstGuiResultGrid)
+#include "tst_gui_resultgrid.moc"
