@@ -340,8 +340,11 @@ bool ResultSetModel::setData(const QModelIndex &index, const QVariant &value, in
         || index.model() != this || index.row() >= rowCount() || index.column() >= columnCount())
         return false;
     const std::optional<QVariant> parsed = FieldValueParser(m_locale).parse(value, field(index.column()));
-    if (!parsed)
+    if (!parsed) {
+        m_inputError = FieldValueParser::refusalText(field(index.column()));
         return false;
+    }
+    m_inputError.clear();
     int row = index.row();
     if (!postPendingBefore(row))
         return false;

@@ -106,6 +106,9 @@ public:
     // through a sorting proxy, which asks data() twice for every comparison.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
+    // Why the last setData() refused its value ("Ungültiges Datum").
+    const QString &inputError() const { return m_inputError; }
+
     bool hasPendingRow() const { return m_pending.has_value(); }
     // The row with unposted changes, or -1.
     int pendingRow() const { return m_pending ? m_pending->row : -1; }
@@ -164,6 +167,7 @@ private:
     std::optional<PendingRow> m_pending;
     bool m_readOnly = false;
     QString m_lastWriteError;
+    QString m_inputError;
     QString m_fetchError;
     QLocale m_locale;
 };

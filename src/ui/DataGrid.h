@@ -49,6 +49,8 @@ public:
     // Makes every row of the model available before an operation that needs
     // them all; false when the user stopped it (the rows read so far stay).
     using FetchAllFunction = std::function<bool()>;
+    // Why the model refused a value typed into a cell (given as a model index).
+    using InputErrorFunction = std::function<QString(const QModelIndex &modelIndex)>;
 
     static constexpr int kDefaultBestFitRows = 100;
 
@@ -168,6 +170,9 @@ public:
     bool toggleCheckBox(const QModelIndex &viewIndex);
     void setMessageFunction(MessageFunction function) { m_message = std::move(function); }
     void setConfirmFunction(ConfirmFunction function) { m_confirm = std::move(function); }
+    // A value a cell cannot take is shown with this text ("Ungültiges Datum";
+    // without a function "Ungültiger Wert") and the cell stays in edit mode.
+    void setInputErrorFunction(InputErrorFunction function) { m_inputError = std::move(function); }
     static QString notEditableText();
 
     // --- menus ---
@@ -203,6 +208,7 @@ private:
     QModelIndex gridFocusableCell(QAbstractItemView *view, const QModelIndex &target, int step, bool wrap) override;
     QString gridEmptyText() const override { return emptyText(); }
     bool gridEditsOnFirstClick() const override;
+    bool gridInputRefused(QAbstractItemView *view, const QModelIndex &index) override;
 
     void setUpView(QAbstractItemView *view, GridHeaderView *header);
     void applyColumn(int column);
@@ -263,6 +269,7 @@ private:
     QHash<int, QString> m_footerCache; // footer texts until the rows change
     MessageFunction m_message;
     ConfirmFunction m_confirm;
+    InputErrorFunction m_inputError;
     FetchAllFunction m_fetchAll;
     QString m_searchText;
     int m_searchColumn = -1;

@@ -137,6 +137,15 @@ GridEditMode DataGrid::gridEditMode(QAbstractItemView *, const QModelIndex &inde
     return GridEditMode::Allow;
 }
 
+bool DataGrid::gridInputRefused(QAbstractItemView *, const QModelIndex &index)
+{
+    if (!m_delegate->takeRefusal())
+        return false;
+    const QString reason = m_inputError ? m_inputError(toModel(index)) : QString();
+    showError(reason.isEmpty() ? tr("Ungültiger Wert") : reason);
+    return true;
+}
+
 bool DataGrid::toggleCheckBox(const QModelIndex &viewIndex)
 {
     const QModelIndex modelIndex = toModel(viewIndex);
@@ -186,6 +195,12 @@ bool DataGrid::gridKeyPress(QAbstractItemView *view, QKeyEvent *event)
     case Qt::Key_Escape:
         cancelRow();
         return true;
+    case Qt::Key_End:
+        // Ctrl+End goes to the real last row: the rows not read yet are read
+        // first (the owner does that behind its wait window); the view then moves.
+        if (modifiers == Qt::ControlModifier && m_model && m_model->canFetchMore({}) && !fetchAllRows())
+            return true;
+        return false;
     case Qt::Key_Down: {
         // Down on the last row appends a new row, when the grid may add rows.
         if (modifiers != Qt::NoModifier || view != m_table || !current.isValid() || !m_editingEnabled

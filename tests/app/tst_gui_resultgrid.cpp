@@ -305,6 +305,8 @@ void TstGuiResultGrid::refusedValueKeepsTheEditorOpen_data()
                                            << int(Qt::Key_Tab);
     QTest::newRow("text in a decimal, Up") << 3 << QStringLiteral("1,2,3") << QStringLiteral("Ungültige Zahl")
                                            << int(Qt::Key_Up);
+    // -1: a click on another row.
+    QTest::newRow("text in a number, click") << 0 << QStringLiteral("x1") << QStringLiteral("Ungültige Zahl") << -1;
 }
 
 void TstGuiResultGrid::refusedValueKeepsTheEditorOpen()
@@ -326,14 +328,22 @@ void TstGuiResultGrid::refusedValueKeepsTheEditorOpen()
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     answerMessageBox(QMessageBox::Ok, &text, &icon);
-    press(Qt::Key(leaveKey));
+    if (leaveKey >= 0) {
+        press(Qt::Key(leaveKey));
+    } else {
+        QTableView *view = grid().tableView();
+        QWidget *window = view->window();
+        const QRect other = view->visualRect(view->model()->index(7, 1));
+        QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, view->viewport()->mapTo(window, other.center()));
+    }
     QTRY_COMPARE(text, message);
     QCOMPARE(icon, QMessageBox::Critical);
     // Still editing the same cell, with the text as typed; nothing was written.
     QCOMPARE(grid().tableView()->currentIndex().row(), 4);
     QCOMPARE(grid().tableView()->currentIndex().column(), column);
     QVERIFY(grid().tableView()->isEditing());
-    QCOMPARE(openEditor(), editor);
+    // The editor has the keys again once the window is active again.
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(editor));
     QCOMPARE(editor->text(), input);
     QCOMPARE(storedRows().value(5), QStringLiteral("Name 5"));
 

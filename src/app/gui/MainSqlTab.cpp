@@ -132,6 +132,8 @@ void MainSqlTab::bindOptions()
     }
     cxGShow->setMessageFunction([](const QString &text) { ShowMsg(text, MsgKind::Error); });
     cxGShow->setConfirmFunction([this](const QString &question) { return confirm(question); });
+    cxGShow->setInputErrorFunction(
+        [this](const QModelIndex &) { return m_session ? m_session->result().inputError() : QString(); });
 }
 
 bool MainSqlTab::showOption(QCheckBox *box, bool on)
@@ -158,8 +160,10 @@ void MainSqlTab::attachSession(ConsoleSession *session, QStatusBar *statusBar)
             [this] { cxGShow->setGridMode(!cbFilter->isChecked()); });
     connect(session, &ConsoleSession::queryOpened, this, &MainSqlTab::showQueryColumns);
     connect(session, &ConsoleSession::historyChanged, this, &MainSqlTab::showHistory);
-    connect(&session->result(), &ResultSetModel::writeFailed, this,
-            [](const QString &message, const QString &) { ShowMsg(message, MsgKind::Error); });
+    // The server's reason goes below the fixed text.
+    connect(&session->result(), &ResultSetModel::writeFailed, this, [](const QString &message, const QString &detail) {
+        ShowMsg(detail.isEmpty() ? message : message + QLatin1Char('\n') + detail, MsgKind::Error);
+    });
     connect(&session->result(), &ResultSetModel::fetchFailed, this,
             [](const QString &message) { ShowMsg(message, MsgKind::Error); });
 }
