@@ -87,6 +87,8 @@ public:
     int fieldSize(int column) const { return field(column).size; }
     bool fieldNullable(int column) const { return field(column).nullable; }
     int fieldIndex(const QString &name) const;
+    // Whether the field holds numbers (shown right-aligned, with thousands separators).
+    static bool isNumericField(TFieldType type);
 
     // Editing. setData() refuses a value that does not fit the field (not a
     // number, no date, too long) and everything while read-only.
@@ -105,6 +107,10 @@ public:
     // order. A view sorts a million rows this way many times faster than
     // through a sorting proxy, which asks data() twice for every comparison.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    // The same with the ordering done through `work` (on another thread
+    // behind a wait window); false when the user stopped it (the rows keep
+    // their order) or nothing could be sorted.
+    bool sort(int column, Qt::SortOrder order, BlockingWork &work);
 
     // Why the last setData() refused its value ("Ungültiges Datum").
     const QString &inputError() const { return m_inputError; }

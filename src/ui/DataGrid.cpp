@@ -72,6 +72,9 @@ DataGrid::DataGrid(QWidget *parent)
     m_table->setShowGrid(true);
     m_table->verticalHeader()->setVisible(false);
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // Rows are one line of text high unless they grow to fit ("Automatische Zeilenhöhe").
+    m_table->verticalHeader()->setMinimumSectionSize(1);
+    m_table->verticalHeader()->setDefaultSectionSize(oneLineRowHeight());
     m_table->setTabKeyNavigation(true);
     m_tree->setUniformRowHeights(true);
     m_tree->setAllColumnsShowFocus(true);
@@ -406,6 +409,16 @@ void DataGrid::applyAutoWidth()
     m_footer->update();
 }
 
+void DataGrid::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        m_table->verticalHeader()->setDefaultSectionSize(oneLineRowHeight());
+        if (!m_autoRowHeight)
+            resetRowHeights();
+    }
+}
+
 void DataGrid::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -482,6 +495,11 @@ void DataGrid::setAutoRowHeight(bool on)
         resetRowHeights();
     m_tree->doItemsLayout();
     m_table->doItemsLayout();
+}
+
+int DataGrid::oneLineRowHeight() const
+{
+    return QFontMetrics(m_table->font()).height() + 6;
 }
 
 void DataGrid::resetRowHeights()

@@ -49,6 +49,13 @@ public:
     // Makes every row of the model available before an operation that needs
     // them all; false when the user stopped it (the rows read so far stay).
     using FetchAllFunction = std::function<bool()>;
+    // Work over every row that only reads the model: runs `work` (which asks
+    // `stopped` now and then) where the window keeps answering, behind the
+    // owner's wait window with "Abbrechen"; false when the user stopped it.
+    using StopQuery = std::function<bool()>;
+    using BackgroundFunction = std::function<bool(const std::function<void(const StopQuery &stopped)> &work)>;
+    // The model sorts its own rows (sort through the source); false when stopped.
+    using SourceSortFunction = std::function<bool(int column, Qt::SortOrder order)>;
     // Why the model refused a value typed into a cell (given as a model index).
     using InputErrorFunction = std::function<QString(const QModelIndex &modelIndex)>;
 
@@ -153,6 +160,11 @@ public:
     // behind its wait window), else here. False when the user stopped it.
     bool fetchAllRows();
     void setFetchAllFunction(FetchAllFunction function) { m_fetchAll = std::move(function); }
+    // For a model that may be read from another thread while the window only
+    // reads it too (the console's result): filtering, the filter's value
+    // list and the footer's summaries read its rows there.
+    void setBackgroundFunction(BackgroundFunction function) { m_background = std::move(function); }
+    void setSourceSortFunction(SourceSortFunction function) { m_sourceSort = std::move(function); }
     // The number of rows shown (all rows fetched, filters applied).
     int recordCount();
     // The current row as a row of the model, -1 when none.
@@ -198,6 +210,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -243,9 +256,15 @@ private:
     int bestFitWidth(int column) const;
     // Fetches every row and ends grid mode; false when the user stopped the fetch.
     bool fetchAllForOperation();
+    // Runs read-only work over the rows through the owner's background
+    // function, or here; false when the user stopped it.
+    bool runOverRows(const std::function<void(const StopQuery &stopped)> &work);
+    // Computes the footer's summaries of every column that has one.
+    void computeFooter();
     bool columnFocusable(int column) const;
     void invalidateFooter();
     void fitVisibleRowHeights();
+    int oneLineRowHeight() const;
     void resetRowHeights();
 
     QPointer<QAbstractItemModel> m_model;
@@ -271,6 +290,9 @@ private:
     ConfirmFunction m_confirm;
     InputErrorFunction m_inputError;
     FetchAllFunction m_fetchAll;
+    BackgroundFunction m_background;
+    SourceSortFunction m_sourceSort;
+    bool m_footerPending = false; // a computation of the footer is on its way
     QString m_searchText;
     int m_searchColumn = -1;
     int m_bestFitRows = kDefaultBestFitRows;

@@ -29,6 +29,14 @@ bool DataGrid::fetchAllRows()
     return true;
 }
 
+bool DataGrid::runOverRows(const std::function<void(const StopQuery &stopped)> &work)
+{
+    if (m_background)
+        return m_background(work);
+    work([] { return false; });
+    return true;
+}
+
 void DataGrid::setGridMode(bool on)
 {
     // Grid mode ends only once every row is there; a stopped fetch keeps it.
@@ -62,6 +70,9 @@ void DataGrid::setGroupBoxVisible(bool visible)
         return;
     m_groupBoxVisible = visible;
     m_groupPanel->setVisible(visible);
+    // A header dragged up out of the header row lands on the box.
+    m_tableHeader->setGroupDragEnabled(visible && m_groupingEnabled);
+    m_treeHeader->setGroupDragEnabled(visible && m_groupingEnabled);
     emit groupBoxVisibleChanged(visible);
 }
 
@@ -133,6 +144,8 @@ void DataGrid::setFooterVisible(bool visible)
     const bool changed = visible != m_footerVisible;
     m_footerVisible = visible;
     m_footer->setVisible(visible);
+    if (visible)
+        computeFooter();
     // Group footers show under expanded groups while the footer is on.
     m_grouping->setGroupFootersVisible(visible);
     m_footer->update();
@@ -159,7 +172,13 @@ void DataGrid::sortByColumn(int column, Qt::SortOrder order)
         // The proxy passes the model's order through unchanged.
         if (m_filter->sortColumn() >= 0)
             m_filter->sort(-1);
-        m_model->sort(column, order);
+        if (m_sourceSort) {
+            // Stopped by the user: the rows keep their order.
+            if (!m_sourceSort(column, order))
+                return;
+        } else {
+            m_model->sort(column, order);
+        }
         m_sourceSortColumn = column;
         m_sourceSortOrder = order;
     } else {
@@ -310,7 +329,19 @@ void DataGrid::setColumnFilter(int column, const ColumnFilter &filter)
 {
     if (!m_model || column < 0 || column >= m_columns.size() || !fetchAllForOperation())
         return;
-    m_filter->setColumnFilter(column, filter);
+    QHash<int, ColumnFilter> filters = m_filter->filters();
+    if (filter.isActive())
+        filters.insert(column, filter);
+    else
+        filters.remove(column);
+    if (filters == m_filter->filters())
+        return;
+    // A row being edited is posted before rows may vanish under it.
+    postRow();
+    std::vector<char> accepted;
+    if (!runOverRows([&](const StopQuery &stopped) { accepted = m_filter->acceptedRows(filters, stopped); }))
+        return; // stopped: the filter stays as it was
+    m_filter->setFilters(filters, std::move(accepted));
     m_tableHeader->viewport()->update();
     m_treeHeader->viewport()->update();
     emit filterChanged();
@@ -330,7 +361,14 @@ QStringList DataGrid::filterValues(int column, bool *hasBlanks)
 {
     // Stopped while the rows were read: the values of the rows read so far.
     fetchAllForOperation();
-    return m_filter->distinctValues(column, GridFilterPopup::kMaxValues, hasBlanks);
+    QStringList values;
+    bool blanks = false;
+    runOverRows([&](const StopQuery &stopped) {
+        values = m_filter->distinctValues(column, GridFilterPopup::kMaxValues, &blanks, stopped);
+    });
+    if (hasBlanks)
+        *hasBlanks = blanks;
+    return values;
 }
 
 GridFilterPopup *DataGrid::showFilterPopup(int column)
@@ -390,12 +428,60 @@ void DataGrid::setFooterSummary(int column, SummaryKind kind, const QString &for
     if (kind != SummaryKind::None && m_footerVisible)
         fetchAllForOperation();
     invalidateFooter();
+    if (m_footerVisible)
+        computeFooter();
     m_tree->viewport()->update();
 }
 
 void DataGrid::invalidateFooter()
 {
     m_footerCache.clear();
+    m_footer->update();
+    // Summaries over many rows are not computed while the footer paints;
+    // they follow as soon as the window is idle.
+    if (m_footerVisible && m_background && !m_footerPending) {
+        m_footerPending = true;
+        QMetaObject::invokeMethod(this, [this] {
+            m_footerPending = false;
+            if (m_footerVisible)
+                computeFooter();
+        }, Qt::QueuedConnection);
+    }
+}
+
+void DataGrid::computeFooter()
+{
+    if (!m_model)
+        return;
+    QList<int> columns;
+    for (int c = 0; c < m_columns.size(); ++c)
+        if (m_columns[c].footerSummary != SummaryKind::None && !m_footerCache.contains(c))
+            columns << c;
+    if (columns.isEmpty())
+        return;
+    // The footer summarises the rows shown, after the filters: read from the
+    // model itself by their model rows, so the work may run on another thread.
+    QList<int> rows;
+    const bool filtered = m_filter->hasFilters();
+    if (filtered) {
+        const int shown = m_filter->rowCount();
+        rows.reserve(shown);
+        for (int r = 0; r < shown; ++r)
+            rows << m_filter->mapToSource(m_filter->index(r, 0)).row();
+    }
+    QList<SummaryValue> values;
+    QList<SummaryKind> kinds;
+    for (int c : std::as_const(columns))
+        kinds << m_columns[c].footerSummary;
+    const QAbstractItemModel &model = *m_model;
+    const bool done = runOverRows([&](const StopQuery &stopped) {
+        for (int i = 0; i < columns.size(); ++i)
+            values << ComputeSummary(model, columns[i], kinds[i], filtered ? &rows : nullptr, stopped);
+    });
+    if (!done || values.size() != columns.size())
+        return; // stopped: the footer shows nothing until it is asked again
+    for (int i = 0; i < columns.size(); ++i)
+        m_footerCache.insert(columns[i], FormatSummary(kinds[i], values[i], m_columns[columns[i]].footerFormat));
     m_footer->update();
 }
 
@@ -407,7 +493,9 @@ QString DataGrid::footerText(int column)
     const auto cached = m_footerCache.constFind(column);
     if (cached != m_footerCache.constEnd())
         return *cached;
-    // The footer summarises the rows shown, after the filters.
+    // With a background function the footer is computed apart from painting.
+    if (m_background && m_footerVisible)
+        return {};
     const QString text = FormatSummary(options->footerSummary,
                                        ComputeSummary(*m_filter, column, options->footerSummary), options->footerFormat);
     m_footerCache.insert(column, text);

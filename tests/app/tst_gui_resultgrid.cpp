@@ -92,7 +92,7 @@ void TstGuiResultGrid::init()
     if (backend == Backend::MariaDb)
         QUENDRA_SKIP_WITHOUT_MARIADB();
     const QStringList tables = {
-        QStringLiteral("create table KUNDEN (KUNDEN_NR integer not null primary key, NAME varchar(40), "
+        QStringLiteral("create table GRID_KUNDEN (KUNDEN_NR integer not null primary key, NAME varchar(40), "
                        "GEBURT date, BETRAG numeric(14,2))"),
     };
     TfmMainSettings settings{m_dir.filePath(QStringLiteral("quendra%1.ini").arg(++m_number)), QStringLiteral("tester")};
@@ -110,7 +110,7 @@ void TstGuiResultGrid::init()
         SqlConnection admin;
         PrepareConnection(admin, QStringLiteral(".my"), GuiTestSupport::mariaDbConnectionText());
         admin.open();
-        admin.executeDirect(QStringLiteral("drop table if exists KUNDEN"));
+        admin.executeDirect(QStringLiteral("drop table if exists GRID_KUNDEN"));
         for (const QString &statement : tables)
             admin.executeDirect(statement);
         admin.close();
@@ -119,7 +119,7 @@ void TstGuiResultGrid::init()
     QVERIFY(connection().isOpen());
     for (int i = 1; i <= 12; ++i)
         connection().executeDirect(
-            QStringLiteral("insert into KUNDEN values (%1, 'Name %1', '2001-02-%2', %3)")
+            QStringLiteral("insert into GRID_KUNDEN values (%1, 'Name %1', '2001-02-%2', %3)")
                 .arg(i)
                 .arg(i, 2, 10, QChar(u'0'))
                 .arg(QString::number(i * 1000 + 234) + QStringLiteral(".5")));
@@ -182,7 +182,7 @@ QLineEdit *TstGuiResultGrid::openEditor() const
 QMap<int, QString> TstGuiResultGrid::storedRows()
 {
     QMap<int, QString> rows;
-    auto cursor = connection().openDirect(QStringLiteral("select KUNDEN_NR, NAME from KUNDEN"));
+    auto cursor = connection().openDirect(QStringLiteral("select KUNDEN_NR, NAME from GRID_KUNDEN"));
     while (cursor->next())
         rows.insert(cursor->value(0).toInt(), cursor->value(1).toString());
     cursor->close();
@@ -191,7 +191,7 @@ QMap<int, QString> TstGuiResultGrid::storedRows()
 
 void TstGuiResultGrid::downOnTheLastRowAppendsARow()
 {
-    const QString statement = QStringLiteral("select KUNDEN_NR, NAME from KUNDEN order by KUNDEN_NR");
+    const QString statement = QStringLiteral("select KUNDEN_NR, NAME from GRID_KUNDEN order by KUNDEN_NR");
     tab().meSQL->setPlainText(statement);
     run(statement);
     // The editor's text went into the history; the program must live on to keep it.
@@ -220,7 +220,7 @@ void TstGuiResultGrid::downOnTheLastRowAppendsARow()
 
 void TstGuiResultGrid::appendedRowLeftEmptyIsDropped()
 {
-    run(QStringLiteral("select KUNDEN_NR, NAME from KUNDEN order by KUNDEN_NR"));
+    run(QStringLiteral("select KUNDEN_NR, NAME from GRID_KUNDEN order by KUNDEN_NR"));
     clickCell(11, 1);
     press(Qt::Key_Down);
     QCOMPARE(grid().model()->rowCount(), 13);
@@ -240,7 +240,7 @@ void TstGuiResultGrid::appendedRowLeftEmptyIsDropped()
 
 void TstGuiResultGrid::insertGivesAnEmptyRowForTyping()
 {
-    run(QStringLiteral("select KUNDEN_NR, NAME from KUNDEN order by KUNDEN_NR"));
+    run(QStringLiteral("select KUNDEN_NR, NAME from GRID_KUNDEN order by KUNDEN_NR"));
     clickCell(8, 1); // ID 9
     press(Qt::Key_Insert);
     // The new row takes the place of the current one, which moves down; both are shown.
@@ -276,7 +276,7 @@ void TstGuiResultGrid::insertGivesAnEmptyRowForTyping()
 
 void TstGuiResultGrid::insertedRowLeftEmptyIsDropped()
 {
-    run(QStringLiteral("select KUNDEN_NR, NAME from KUNDEN order by KUNDEN_NR"));
+    run(QStringLiteral("select KUNDEN_NR, NAME from GRID_KUNDEN order by KUNDEN_NR"));
     clickCell(3, 1);
     press(Qt::Key_Insert);
     QCOMPARE(grid().tableView()->model()->rowCount(), 13);
@@ -315,7 +315,7 @@ void TstGuiResultGrid::refusedValueKeepsTheEditorOpen()
     QFETCH(QString, input);
     QFETCH(QString, message);
     QFETCH(int, leaveKey);
-    run(QStringLiteral("select KUNDEN_NR, NAME, GEBURT, BETRAG from KUNDEN order by KUNDEN_NR"));
+    run(QStringLiteral("select KUNDEN_NR, NAME, GEBURT, BETRAG from GRID_KUNDEN order by KUNDEN_NR"));
     const QString before = shownText(4, column);
     clickCell(4, column);
     type(input.left(1));
@@ -356,7 +356,7 @@ void TstGuiResultGrid::refusedValueKeepsTheEditorOpen()
 
 void TstGuiResultGrid::failedWriteNamesTheReason()
 {
-    run(QStringLiteral("select KUNDEN_NR, NAME from KUNDEN order by KUNDEN_NR"));
+    run(QStringLiteral("select KUNDEN_NR, NAME from GRID_KUNDEN order by KUNDEN_NR"));
     // Key 3 onto key 2: the server refuses the duplicate.
     clickCell(2, 0);
     type(QStringLiteral("2"));
