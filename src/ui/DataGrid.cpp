@@ -170,6 +170,11 @@ void DataGrid::setUpView(QAbstractItemView *view, GridHeaderView *header)
     connect(header, &QHeaderView::customContextMenuRequested, this, &DataGrid::headerMenuRequested);
     connect(header, &QHeaderView::sectionClicked, this, &DataGrid::headerClicked);
     connect(header, &GridHeaderView::filterButtonClicked, this, [this](int column) { showFilterPopup(column); });
+    // A header let go over the grouping box groups by its column.
+    connect(header, &GridHeaderView::sectionDraggedOut, this, [this](int column, const QPoint &globalPos) {
+        if (m_groupPanel->isVisible() && m_groupPanel->rect().contains(m_groupPanel->mapFromGlobal(globalPos)))
+            groupByColumn(column);
+    });
     connect(header, &QHeaderView::sectionResized, this, [this, header](int logical, int, int size) {
         if (m_syncingHeaders)
             return;
@@ -352,7 +357,9 @@ void DataGrid::syncHeaders(QHeaderView *from, QHeaderView *to)
         const int at = to->visualIndex(logical);
         if (at != visual)
             to->moveSection(at, visual);
-        if (!from->isSectionHidden(logical))
+        // A section being hidden (a grouped column in the tree) reports the
+        // size 0 before it counts as hidden; the other view keeps its width.
+        if (!from->isSectionHidden(logical) && from->sectionSize(logical) > 0)
             to->resizeSection(logical, from->sectionSize(logical));
     }
     m_syncingHeaders = false;

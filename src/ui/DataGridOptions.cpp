@@ -91,6 +91,12 @@ void DataGrid::setColumnFilterEnabled(bool on)
     }
     m_tableHeader->setFilterButtonsVisible(on);
     m_treeHeader->setFilterButtonsVisible(on);
+    // The buttons take room beside the captions.
+    if (on)
+        for (int c = 0; c < m_columns.size(); ++c)
+            if (m_columns[c].visible && !m_columns[c].fixedWidth && c < m_tableHeader->count()
+                && columnWidth(c) < m_tableHeader->captionWidth(c) + 16)
+                setColumnWidth(c, m_tableHeader->captionWidth(c) + 16);
 }
 
 void DataGrid::setIncrementalSearch(bool on)

@@ -13,11 +13,16 @@
 #include "console/ConsoleSession.h"
 #include "console/ResultSetModel.h"
 #include "ui/DataGrid.h"
+#include "ui/GridFilterPopup.h"
+#include "ui/GridFooter.h"
+#include "ui/GridGroupPanel.h"
 #include "ui/GridHeaderView.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QStatusBar>
@@ -52,6 +57,14 @@ private slots:
     void refusedValueKeepsTheEditorOpen();
     void failedWriteNamesTheReason();
 
+    void numbersAreRightAlignedWithSeparators();
+    void ctrlEndReachesTheLastRow();
+    void filterButtonsAreDrawnAndFilter();
+    void headerDraggedOntoTheBoxGroups();
+    void headerMenuKeepsTheBoxesInStep();
+    void everyButtonHasItsOwnAltKey();
+    void rowsAreOneLineHigh();
+
 private:
     void run(const QString &text);
     SqlConnection &connection() { return m_data->SQLConnection(); }
@@ -66,6 +79,10 @@ private:
     QMap<int, QString> storedRows();
     QString shownText(int row, int column) { return grid().tableView()->model()->index(row, column).data().toString(); }
     QLineEdit *openEditor() const;
+    void addRows(int from, int to);
+    // The horizontal extent of what is painted in a rectangle of the image
+    // (pixels darker than the background), empty when nothing is.
+    static QPair<int, int> inkColumns(const QImage &image, const QRect &rect);
 
     QTemporaryDir m_dir;
     int m_number = 0;
@@ -374,6 +391,260 @@ void TstGuiResultGrid::failedWriteNamesTheReason()
     QVERIFY2(text.contains(reason), qPrintable(text));
     QCOMPARE(shownText(2, 0), QStringLiteral("3"));
     QCOMPARE(storedRows().size(), 12);
+}
+
+void TstGuiResultGrid::addRows(int from, int to)
+{
+    for (int i = from; i <= to; ++i)
+        connection().executeDirect(
+            QStringLiteral("insert into GRID_KUNDEN (KUNDEN_NR, NAME) values (%1, 'Name %1')").arg(i));
+}
+
+QPair<int, int> TstGuiResultGrid::inkColumns(const QImage &image, const QRect &rect)
+{
+    int left = -1;
+    int right = -1;
+    for (int x = rect.left() + 1; x < rect.right() - 1; ++x) {
+        for (int y = rect.top() + 2; y < rect.bottom() - 2; ++y) {
+            if (qGray(image.pixel(x, y)) < 110) {
+                if (left < 0)
+                    left = x;
+                right = x;
+                break;
+            }
+        }
+    }
+    return {left, right};
+}
+
+void TstGuiResultGrid::numbersAreRightAlignedWithSeparators()
+{
+    run(QStringLiteral("select KUNDEN_NR, NAME, BETRAG from GRID_KUNDEN order by KUNDEN_NR"));
+    QCOMPARE(shownText(0, 2), QStringLiteral("1.234,50"));
+    QCOMPARE(shownText(11, 2), QStringLiteral("12.234,50"));
+    QCOMPARE(shownText(11, 1), QStringLiteral("Name 12"));
+
+    // Painted: the number ends at the right edge of its cell, the name starts at the left.
+    QTableView *view = grid().tableView();
+    grid().setColumnWidth(2, 200);
+    grid().setColumnWidth(1, 200);
+    const QImage image = view->viewport()->grab().toImage();
+    const QRect number = view->visualRect(view->model()->index(0, 2));
+    const QPair<int, int> numberInk = inkColumns(image, number);
+    QVERIFY(numberInk.first > 0);
+    QVERIFY2(number.right() - numberInk.second < 15 && numberInk.first - number.left() > 100,
+             qPrintable(QStringLiteral("%1..%2 in %3..%4").arg(numberInk.first).arg(numberInk.second)
+                            .arg(number.left()).arg(number.right())));
+    const QRect name = view->visualRect(view->model()->index(0, 1));
+    const QPair<int, int> nameInk = inkColumns(image, name);
+    QVERIFY(nameInk.first > 0 && nameInk.first - name.left() < 15);
+
+    // The editor shows the number without separators.
+    clickCell(0, 2);
+    press(Qt::Key_F2);
+    QVERIFY(openEditor());
+    QCOMPARE(openEditor()->text(), QStringLiteral("1234,50"));
+    press(Qt::Key_Escape);
+
+    // The footer's sum, with separators.
+    tab().cbFooter->click();
+    QVERIFY(grid().footerVisible());
+    GridFooter *footer = grid().footer();
+    const QPoint inSum = footer->cellRect(2).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, inSum, footer->mapToGlobal(inSum));
+    QApplication::sendEvent(footer, &event);
+    auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    QVERIFY(menu);
+    QAction *sum = nullptr;
+    for (QAction *action : menu->actions())
+        if (action->text() == QStringLiteral("Summe"))
+            sum = action;
+    QVERIFY(sum);
+    sum->trigger();
+    menu->close();
+    QTRY_COMPARE(grid().footerText(2), QStringLiteral("80.814,00"));
+}
+
+void TstGuiResultGrid::ctrlEndReachesTheLastRow()
+{
+    addRows(13, 250);
+    run(QStringLiteral("select KUNDEN_NR, NAME from GRID_KUNDEN order by KUNDEN_NR"));
+    QCOMPARE(grid().model()->rowCount(), ResultSetModel::PacketRows);
+    clickCell(0, 1);
+    press(Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(grid().model()->rowCount(), 250);
+    QCOMPARE(grid().currentModelRow(), 249);
+    QCOMPARE(shownText(grid().tableView()->currentIndex().row(), 0), QStringLiteral("250"));
+    QVERIFY(!grid().model()->canFetchMore({}));
+}
+
+void TstGuiResultGrid::filterButtonsAreDrawnAndFilter()
+{
+    run(QStringLiteral("select KUNDEN_NR, NAME from GRID_KUNDEN order by KUNDEN_NR"));
+    auto *header = static_cast<GridHeaderView *>(grid().tableView()->horizontalHeader());
+    const QRect button = header->filterButtonRect(1);
+    QVERIFY(button.isNull());
+    const QImage without = header->grab().toImage();
+
+    tab().cbFilter->click();
+    QVERIFY(grid().columnFilterEnabled());
+    QTRY_VERIFY(header->filterButtonsVisible());
+    const QRect shown = header->filterButtonRect(1);
+    QVERIFY(!shown.isNull());
+    const QImage with = header->grab().toImage();
+    // The button is drawn: its arrow is there, where the plain header had none.
+    QVERIFY(inkColumns(with, shown).first >= 0);
+    QCOMPARE(inkColumns(without, shown).first, -1);
+
+    // A click on the button opens the value list; a value filters the rows.
+    QWidget *window = header->window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, header->viewport()->mapTo(window, shown.center()));
+    QTRY_VERIFY(grid().filterPopup() && grid().filterPopup()->isVisible());
+    QVERIFY(grid().filterPopup()->choose(QStringLiteral("Name 7")));
+    QTRY_COMPARE(grid().tableView()->model()->rowCount(), 1);
+    QCOMPARE(shownText(0, 0), QStringLiteral("7"));
+    // The active filter is marked: its button looks different from the others'.
+    const QImage marked = header->grab().toImage();
+    QVERIFY(marked.copy(header->filterButtonRect(1)) != with.copy(shown));
+    QCOMPARE(marked.copy(header->filterButtonRect(0)), with.copy(header->filterButtonRect(0)));
+
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, header->viewport()->mapTo(window, shown.center()));
+    QTRY_VERIFY(grid().filterPopup() && grid().filterPopup()->isVisible());
+    QVERIFY(grid().filterPopup()->choose(GridFilterPopup::allText()));
+    QTRY_COMPARE(grid().tableView()->model()->rowCount(), 12);
+}
+
+void TstGuiResultGrid::headerDraggedOntoTheBoxGroups()
+{
+    run(QStringLiteral("select KUNDEN_NR, NAME from GRID_KUNDEN order by KUNDEN_NR"));
+    tab().cbGrouping->click();
+    GridGroupPanel *box = grid().groupPanel();
+    QTRY_VERIFY(box->isVisible());
+    QHeaderView *header = grid().tableView()->horizontalHeader();
+    grid().setColumnWidth(1, 140);
+    QWidget *window = header->window();
+    const QPoint from = header->viewport()->mapTo(
+        window, QPoint(header->sectionViewportPosition(1) + header->sectionSize(1) / 2, header->height() / 2));
+    const QPoint onBox = box->mapTo(window, box->rect().center());
+    const QPoint between = QPoint(from.x(), (from.y() + onBox.y()) / 2);
+
+    QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, from);
+    // The drag runs its own loop: the rest of the gesture comes from there.
+    QTimer::singleShot(0, this, [&] {
+        QTest::mouseMove(window->windowHandle(), onBox);
+        QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {}, onBox);
+    });
+    QTest::mouseMove(window->windowHandle(), QPoint(from.x(), from.y() - 3));
+    QTest::mouseMove(window->windowHandle(), between);
+    QTRY_COMPARE(grid().groupColumns(), QList<int>{1});
+    QVERIFY(box->shownText().contains(QStringLiteral("Name")));
+
+    // Ungrouping by the box's button shows the column again, with its width.
+    QPushButton *ungroup = box->findChild<QPushButton *>();
+    QVERIFY(ungroup);
+    ungroup->click();
+    QVERIFY(grid().groupColumns().isEmpty());
+    QVERIFY(!grid().tableView()->horizontalHeader()->isSectionHidden(1));
+    QCOMPARE(grid().columnWidth(1), 140);
+}
+
+void TstGuiResultGrid::headerMenuKeepsTheBoxesInStep()
+{
+    run(QStringLiteral("select KUNDEN_NR, NAME from GRID_KUNDEN order by KUNDEN_NR"));
+    QHeaderView *header = grid().tableView()->horizontalHeader();
+    const auto menuAction = [&](const QString &text) -> QAction * {
+        const QPoint at(header->sectionViewportPosition(1) + 5, header->height() / 2);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, header->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(header->viewport(), &event);
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return nullptr;
+        for (QAction *action : menu->actions())
+            if (action->text() == text)
+                return action;
+        return nullptr;
+    };
+    for (QCheckBox *box : {tab().cbGrouping, tab().cbFooter}) {
+        const QString entry = box == tab().cbGrouping ? QStringLiteral("Gruppierungsfeld") : QStringLiteral("Summenzeile");
+        QAction *action = menuAction(entry);
+        QVERIFY2(action, qPrintable(entry));
+        QVERIFY(!action->isChecked());
+        action->trigger();
+        QApplication::activePopupWidget()->close();
+        QVERIFY2(box->isChecked(), qPrintable(entry));
+        action = menuAction(entry);
+        QVERIFY(action && action->isChecked());
+        action->trigger();
+        QApplication::activePopupWidget()->close();
+        QVERIFY2(!box->isChecked(), qPrintable(entry));
+    }
+}
+
+void TstGuiResultGrid::everyButtonHasItsOwnAltKey()
+{
+    run(QStringLiteral("select KUNDEN_NR, NAME from GRID_KUNDEN order by KUNDEN_NR"));
+    // The tab's buttons and the menu bar: no letter twice.
+    QStringList captions;
+    for (QPushButton *button : tab().acceleratorButtons())
+        captions << button->text();
+    for (QAction *menu : m_window->menuBar()->actions())
+        captions << menu->text();
+    QMap<QChar, QString> letters;
+    for (const QString &caption : std::as_const(captions)) {
+        const qsizetype amp = caption.indexOf(u'&');
+        if (amp < 0 || amp + 1 >= caption.size())
+            continue;
+        const QChar letter = caption[amp + 1].toLower();
+        QVERIFY2(!letters.contains(letter), qPrintable(letters.value(letter) + QStringLiteral(" / ") + caption));
+        letters.insert(letter, caption);
+    }
+
+    // Alt+X opens the XML export, Alt+U the print preview.
+    QString seen;
+    ModalAnswers::whenModal([&](QWidget *modal) {
+        seen = modal->windowTitle();
+        static_cast<QDialog *>(modal)->reject();
+        return true;
+    });
+    QTest::keyClick(m_window.get(), Qt::Key_X, Qt::AltModifier);
+    QTRY_COMPARE(seen, QStringLiteral("Exportieren ..."));
+    seen.clear();
+    bool previewShown = false;
+    ModalAnswers::whenModal([&](QWidget *modal) {
+        previewShown = modal->inherits("QPrintPreviewDialog");
+        static_cast<QDialog *>(modal)->reject();
+        return true;
+    });
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QTest::keyClick(m_window.get(), Qt::Key_U, Qt::AltModifier);
+    QTRY_VERIFY(previewShown);
+}
+
+void TstGuiResultGrid::rowsAreOneLineHigh()
+{
+    QFETCH_GLOBAL(Backend, backend);
+    const QString twoLines = backend == Backend::Firebird ? QStringLiteral("'Zeile 1' || ascii_char(10) || 'Zeile 2'")
+                                                          : QStringLiteral("concat('Zeile 1', char(10), 'Zeile 2')");
+    connection().executeDirect(QStringLiteral("update GRID_KUNDEN set NAME = %1 where KUNDEN_NR = 1").arg(twoLines));
+    const QString longStatement = QStringLiteral("select KUNDEN_NR, NAME from GRID_KUNDEN where NAME <> '%1' order by KUNDEN_NR")
+                                      .arg(QString(260, u'x'));
+    run(longStatement);
+    QTableView *view = grid().tableView();
+    const int line = view->fontMetrics().height();
+    QVERIFY2(view->rowHeight(0) < line * 2, qPrintable(QString::number(view->rowHeight(0))));
+    QCOMPARE(view->rowHeight(0), view->rowHeight(1));
+
+    tab().cbAutoRowHeight->click();
+    QTRY_VERIFY(view->rowHeight(0) >= line * 2);
+    tab().cbAutoRowHeight->click();
+    QCOMPARE(view->rowHeight(0), view->rowHeight(1));
+    QVERIFY(view->rowHeight(0) < line * 2);
+
+    // The history row shows the statement shortened, its tooltip the whole of it.
+    const QModelIndex entry = tab().historyModel->index(0, 0);
+    QVERIFY(entry.data().toString().endsWith(QStringLiteral("...")));
+    QCOMPARE(entry.data(Qt::ToolTipRole).toString(), longStatement);
 }
 
 QTEST_MAIN(TstGuiResultGrid)

@@ -266,7 +266,10 @@ void TestResultSetModel::numbersInTheUsersForm()
     m_connection->executeDirect(QStringLiteral("insert into ZAHLEN values (1, 1.25, 1234.5)"));
     auto model = openModel(QStringLiteral("select ID, BETRAG, D from ZAHLEN"));
     QCOMPARE(model->data(model->index(0, 1)).toString(), shown.at(0));
-    QCOMPARE(model->data(model->index(0, 2)).toString(), shown.at(1));
+    // Shown with the thousands separator; the editor gets the number without it.
+    const QString grouped = QLocale(locale).toString(1234.5, 'f', 1);
+    QCOMPARE(model->data(model->index(0, 2)).toString(), grouped);
+    QVERIFY(grouped.size() == shown.at(1).size() + 1);
     QCOMPARE(model->data(model->index(0, 2), Qt::EditRole).toString(), shown.at(1));
 
     // The shown texts read back as the same values: closing an editor unchanged writes nothing.
