@@ -60,6 +60,8 @@ public:
     using InputErrorFunction = std::function<QString(const QModelIndex &modelIndex)>;
 
     static constexpr int kDefaultBestFitRows = 100;
+    // A printout of more pages asks first whether to print it at all.
+    static constexpr int kPagesWithoutQuestion = 500;
 
     explicit DataGrid(QWidget *parent = nullptr);
     ~DataGrid() override;
@@ -195,6 +197,7 @@ public:
     GridPrintData printData(const QString &title = {});
     // False when nothing could be painted on the device (e.g. an unwritable PDF file).
     bool print(QPagedPaintDevice *device, const QString &title = {});
+    // Asks first when the printout would take more than kPagesWithoutQuestion pages.
     void printPreview(const QString &title = {});
 
     static QString emptyText();

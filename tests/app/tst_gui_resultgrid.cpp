@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -64,6 +65,7 @@ private slots:
     void headerMenuKeepsTheBoxesInStep();
     void everyButtonHasItsOwnAltKey();
     void rowsAreOneLineHigh();
+    void printoutOfVeryManyPagesAsksFirst();
 
 private:
     void run(const QString &text);
@@ -645,6 +647,41 @@ void TstGuiResultGrid::rowsAreOneLineHigh()
     const QModelIndex entry = tab().historyModel->index(0, 0);
     QVERIFY(entry.data().toString().endsWith(QStringLiteral("...")));
     QCOMPARE(entry.data(Qt::ToolTipRole).toString(), longStatement);
+}
+
+void TstGuiResultGrid::printoutOfVeryManyPagesAsksFirst()
+{
+    QFETCH_GLOBAL(Backend, backend);
+    // 60,000 more rows: far more than 500 pages.
+    connection().executeDirect(
+        backend == Backend::Firebird
+            ? QStringLiteral("insert into GRID_KUNDEN (KUNDEN_NR, NAME) "
+                             "with recursive D(N) as (select 0 from rdb$database union all select N + 1 from D where N < 9) "
+                             "select 100 + A.N + 10 * B.N + 100 * C.N + 1000 * E.N + 10000 * F.N, 'Name' "
+                             "from D A, D B, D C, D E, D F where F.N < 6")
+            : QStringLiteral("insert into GRID_KUNDEN (KUNDEN_NR, NAME) select seq + 100, 'Name' from seq_0_to_59999"));
+    run(QStringLiteral("select KUNDEN_NR, NAME from GRID_KUNDEN"));
+    QString question;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    answerMessageBox(QMessageBox::No, &question, &icon);
+    bool previewShown = false;
+    QPointer<QTimer> previewWatch = ModalAnswers::whenModal([&](QWidget *modal) {
+        if (!modal->inherits("QPrintPreviewDialog"))
+            return false;
+        previewShown = true;
+        static_cast<QDialog *>(modal)->reject();
+        return true;
+    });
+    tab().sbSqlPrint->click();
+    const QRegularExpression asked(QStringLiteral("^Der Ausdruck umfasst etwa (\\d{1,3}(\\.\\d{3})*) Seiten\\. Trotzdem drucken\\?$"));
+    const QRegularExpressionMatch match = asked.match(question);
+    QVERIFY2(match.hasMatch(), qPrintable(question));
+    QVERIFY(match.captured(1).remove(u'.').toInt() > 1000);
+    QCOMPARE(icon, QMessageBox::Question);
+    // "Nein": no preview, nothing laid out.
+    QVERIFY(!previewShown);
+    QVERIFY(!QApplication::activeModalWidget());
+    delete previewWatch;
 }
 
 QTEST_MAIN(TstGuiResultGrid)
