@@ -109,6 +109,16 @@ DataGrid::DataGrid(QWidget *parent)
     });
     connect(m_tree, &QTreeView::collapsed, this, [this](const QModelIndex &index) { rememberCollapsed(index, true); });
     connect(m_tree, &QTreeView::expanded, this, [this](const QModelIndex &index) { rememberCollapsed(index, false); });
+    // The search index follows the shown rows.
+    const auto dropSearchIndex = [this] {
+        m_searchIndex.clear();
+        m_searchIndexColumn = -1;
+    };
+    connect(m_filter, &QAbstractItemModel::rowsInserted, this, dropSearchIndex);
+    connect(m_filter, &QAbstractItemModel::rowsRemoved, this, dropSearchIndex);
+    connect(m_filter, &QAbstractItemModel::modelReset, this, dropSearchIndex);
+    connect(m_filter, &QAbstractItemModel::layoutChanged, this, dropSearchIndex);
+    connect(m_filter, &QAbstractItemModel::dataChanged, this, dropSearchIndex);
     // Footer sums follow every change of the shown rows.
     connect(m_filter, &QAbstractItemModel::dataChanged, this, &DataGrid::invalidateFooter);
     connect(m_filter, &QAbstractItemModel::rowsInserted, this, &DataGrid::invalidateFooter);

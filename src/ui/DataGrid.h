@@ -246,6 +246,12 @@ private:
     void filterChosen(int column, int choice, const QString &value);
     bool searchKey(QAbstractItemView *view, QKeyEvent *event);
     bool searchFor(const QString &text);
+    // The first shown row from `start` on (then from the top) whose text in
+    // `column` begins with `text`, through the column's sorted index; -1 when none.
+    int searchIndexed(const QString &text, int column, int start);
+    // Rows with the column's texts in order, read behind the owner's wait window.
+    bool buildSearchIndex(int column);
+    std::vector<int> shownToModelRows(bool *same) const;
     QString groupFooterText(int column, const QList<int> &rows) const;
     void showError(const QString &text);
     bool confirm(const QString &question);
@@ -296,7 +302,12 @@ private:
     BackgroundFunction m_background;
     SourceSortFunction m_sourceSort;
     bool m_footerPending = false; // a computation of the footer is on its way
+    bool m_computingFooter = false;
     QString m_searchText;
+    // The shown rows ordered by the case-folded text of m_searchIndexColumn;
+    // dropped whenever the shown rows change.
+    std::vector<int> m_searchIndex;
+    int m_searchIndexColumn = -1;
     int m_searchColumn = -1;
     int m_bestFitRows = kDefaultBestFitRows;
     bool m_gridMode = true;

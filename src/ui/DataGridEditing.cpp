@@ -245,6 +245,74 @@ bool DataGrid::searchKey(QAbstractItemView *view, QKeyEvent *event)
     return true;
 }
 
+std::vector<int> DataGrid::shownToModelRows(bool *same) const
+{
+    std::vector<int> rows;
+    *same = !m_filter->hasFilters() && m_filter->sortColumn() < 0;
+    if (*same)
+        return rows;
+    const int shown = m_filter->rowCount();
+    rows.reserve(std::size_t(shown));
+    for (int r = 0; r < shown; ++r)
+        rows.push_back(m_filter->mapToSource(m_filter->index(r, 0)).row());
+    return rows;
+}
+
+bool DataGrid::buildSearchIndex(int column)
+{
+    bool same = false;
+    const std::vector<int> modelRows = shownToModelRows(&same);
+    const int shown = m_filter->rowCount();
+    const QAbstractItemModel &model = *m_model;
+    std::vector<int> index;
+    const bool done = runOverRows([&](const StopQuery &stopped) {
+        std::vector<std::pair<QString, int>> texts;
+        texts.reserve(std::size_t(shown));
+        for (int r = 0; r < shown; ++r) {
+            if ((r & 0xFFF) == 0 && stopped())
+                return;
+            const int modelRow = same ? r : modelRows[std::size_t(r)];
+            texts.emplace_back(model.index(modelRow, column).data(Qt::DisplayRole).toString().toCaseFolded(), r);
+        }
+        std::stable_sort(texts.begin(), texts.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        index.reserve(texts.size());
+        for (const auto &entry : texts)
+            index.push_back(entry.second);
+    });
+    if (!done || int(index.size()) != shown)
+        return false;
+    m_searchIndex = std::move(index);
+    m_searchIndexColumn = column;
+    return true;
+}
+
+int DataGrid::searchIndexed(const QString &text, int column, int start)
+{
+    if (m_searchIndexColumn != column || int(m_searchIndex.size()) != m_filter->rowCount()) {
+        m_searchIndex.clear();
+        m_searchIndexColumn = -1;
+        if (!buildSearchIndex(column))
+            return -1;
+    }
+    const QString prefix = text.toCaseFolded();
+    const auto folded = [&](int row) { return m_filter->index(row, column).data(Qt::DisplayRole).toString().toCaseFolded(); };
+    // The texts that begin with the prefix stand together in the index.
+    const auto first = std::partition_point(m_searchIndex.begin(), m_searchIndex.end(),
+                                            [&](int row) { return folded(row) < prefix; });
+    const auto last = std::partition_point(first, m_searchIndex.end(),
+                                           [&](int row) { return folded(row).startsWith(prefix); });
+    int best = -1;
+    int wrapped = -1;
+    for (auto it = first; it != last; ++it) {
+        if (*it >= start && (best < 0 || *it < best))
+            best = *it;
+        if (wrapped < 0 || *it < wrapped)
+            wrapped = *it;
+    }
+    return best >= 0 ? best : wrapped;
+}
+
 bool DataGrid::searchFor(const QString &text)
 {
     if (!m_model || text.isEmpty())
@@ -256,24 +324,31 @@ bool DataGrid::searchFor(const QString &text)
         column = current.isValid() ? current.column() : (visibleColumns().isEmpty() ? 0 : visibleColumns().first());
     const int rows = m_filter->rowCount();
     const int start = current.isValid() ? current.row() : 0;
-    // From the current row on, then from the top: the first row whose text begins with the search text.
-    for (int i = 0; i < rows; ++i) {
+    // From the current row on, then from the top: the first row whose text
+    // begins with the search text. The next rows are looked at directly;
+    // beyond them a long list is searched through its sorted index.
+    constexpr int kDirectRows = 2000;
+    const int direct = rows > kDirectRows * 2 ? kDirectRows : rows;
+    int found = -1;
+    for (int i = 0; i < direct && found < 0; ++i) {
         const int row = (start + i) % rows;
-        const QString cell = m_filter->index(row, column).data(Qt::DisplayRole).toString();
-        if (!cell.startsWith(text, Qt::CaseInsensitive))
-            continue;
-        const int cursorColumn = current.isValid() ? current.column() : column;
-        const QModelIndex target = fromFilter(m_filter->index(row, cursorColumn));
-        m_searching = true;
-        if (view == m_tree)
-            for (QModelIndex parent = target.parent(); parent.isValid(); parent = parent.parent())
-                m_tree->expand(parent);
-        view->setCurrentIndex(target);
-        view->scrollTo(target);
-        m_searching = false;
-        return true;
+        if (m_filter->index(row, column).data(Qt::DisplayRole).toString().startsWith(text, Qt::CaseInsensitive))
+            found = row;
     }
-    return false;
+    if (found < 0 && direct < rows)
+        found = searchIndexed(text, column, start);
+    if (found < 0)
+        return false;
+    const int cursorColumn = current.isValid() ? current.column() : column;
+    const QModelIndex target = fromFilter(m_filter->index(found, cursorColumn));
+    m_searching = true;
+    if (view == m_tree)
+        for (QModelIndex parent = target.parent(); parent.isValid(); parent = parent.parent())
+            m_tree->expand(parent);
+    view->setCurrentIndex(target);
+    view->scrollTo(target);
+    m_searching = false;
+    return true;
 }
 
 bool DataGrid::modelAllowsEditing() const

@@ -10,6 +10,7 @@
 #include "models/GroupingProxyModel.h"
 
 #include <QHeaderView>
+#include <QScopedValueRollback>
 
 bool DataGrid::fetchAllRows()
 {
@@ -234,9 +235,34 @@ void DataGrid::groupByColumn(int column)
     if (columns.contains(column) || !fetchAllForOperation())
         return;
     columns << column;
+    postRow();
     if (!m_grouping->sourceModel())
         m_grouping->setSourceModel(m_filter);
-    m_grouping->setGroupColumns(columns);
+    // The rows' values are read where the window keeps answering: from the
+    // model itself, by the model row each shown row stands for.
+    std::vector<int> rowMap;
+    const bool sameRows = !m_filter->hasFilters() && m_filter->sortColumn() < 0;
+    const int shown = m_filter->rowCount();
+    if (!sameRows) {
+        rowMap.reserve(std::size_t(shown));
+        for (int r = 0; r < shown; ++r)
+            rowMap.push_back(m_filter->mapToSource(m_filter->index(r, 0)).row());
+    }
+    QStringList captions;
+    for (int c : std::as_const(columns))
+        captions << m_filter->headerData(c, Qt::Horizontal).toString();
+    std::shared_ptr<GroupingProxyModel::Groups> groups;
+    const QAbstractItemModel &model = *m_model;
+    if (!runOverRows([&](const StopQuery &stopped) {
+            groups = GroupingProxyModel::buildGroups(model, sameRows ? nullptr : &rowMap, shown, columns, captions, stopped);
+        })
+        || !groups) {
+        if (m_grouping->groupColumns().isEmpty())
+            m_grouping->setSourceModel(nullptr);
+        return; // stopped: the rows stay as they were
+    }
+    if (!m_grouping->setGroupColumns(columns, groups))
+        m_grouping->setGroupColumns(columns);
     // The grouped column's values show in the group rows, not as a column.
     m_treeHeader->setSectionHidden(column, true);
     syncHeaders(m_tableHeader, m_treeHeader);
@@ -457,8 +483,11 @@ void DataGrid::invalidateFooter()
 
 void DataGrid::computeFooter()
 {
-    if (!m_model)
+    // Asked again from the wait window's loop while computing: the running
+    // computation fills the footer (a nested one would run on the window's thread).
+    if (!m_model || m_computingFooter)
         return;
+    const QScopedValueRollback computing(m_computingFooter, true);
     QList<int> columns;
     for (int c = 0; c < m_columns.size(); ++c)
         if (m_columns[c].footerSummary != SummaryKind::None && !m_footerCache.contains(c))
