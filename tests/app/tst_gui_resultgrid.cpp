@@ -12,6 +12,7 @@
 #include "app/gui/TfmMain.h"
 #include "console/ConsoleSession.h"
 #include "console/ResultSetModel.h"
+#include "models/ColumnFilter.h"
 #include "ui/DataGrid.h"
 #include "ui/GridFilterPopup.h"
 #include "ui/GridFooter.h"
@@ -66,6 +67,7 @@ private slots:
     void everyButtonHasItsOwnAltKey();
     void rowsAreOneLineHigh();
     void printoutOfVeryManyPagesAsksFirst();
+    void bigResultSortsFiltersSearchesSumsAndGroups();
 
 private:
     void run(const QString &text);
@@ -82,6 +84,8 @@ private:
     QString shownText(int row, int column) { return grid().tableView()->model()->index(row, column).data().toString(); }
     QLineEdit *openEditor() const;
     void addRows(int from, int to);
+    // 60,000 more rows named "Name", keys 100 to 60,099.
+    void addManyRows();
     // The horizontal extent of what is painted in a rectangle of the image
     // (pixels darker than the background), empty when nothing is.
     static QPair<int, int> inkColumns(const QImage &image, const QRect &rect);
@@ -181,6 +185,11 @@ void TstGuiResultGrid::type(const QString &text)
 
 void TstGuiResultGrid::clickCell(int row, int column)
 {
+    // The offscreen platform gives the window back no activation after a wait window closed.
+    if (!m_window->isActiveWindow()) {
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    }
     QTableView *view = grid().tableView();
     view->scrollTo(view->model()->index(row, column));
     const QRect rect = view->visualRect(view->model()->index(row, column));
@@ -400,6 +409,18 @@ void TstGuiResultGrid::addRows(int from, int to)
     for (int i = from; i <= to; ++i)
         connection().executeDirect(
             QStringLiteral("insert into GRID_KUNDEN (KUNDEN_NR, NAME) values (%1, 'Name %1')").arg(i));
+}
+
+void TstGuiResultGrid::addManyRows()
+{
+    QFETCH_GLOBAL(Backend, backend);
+    connection().executeDirect(
+        backend == Backend::Firebird
+            ? QStringLiteral("insert into GRID_KUNDEN (KUNDEN_NR, NAME) "
+                             "with recursive D(N) as (select 0 from rdb$database union all select N + 1 from D where N < 9) "
+                             "select 100 + A.N + 10 * B.N + 100 * C.N + 1000 * E.N + 10000 * F.N, 'Name' "
+                             "from D A, D B, D C, D E, D F where F.N < 6")
+            : QStringLiteral("insert into GRID_KUNDEN (KUNDEN_NR, NAME) select seq + 100, 'Name' from seq_0_to_59999"));
 }
 
 QPair<int, int> TstGuiResultGrid::inkColumns(const QImage &image, const QRect &rect)
@@ -651,15 +672,8 @@ void TstGuiResultGrid::rowsAreOneLineHigh()
 
 void TstGuiResultGrid::printoutOfVeryManyPagesAsksFirst()
 {
-    QFETCH_GLOBAL(Backend, backend);
     // 60,000 more rows: far more than 500 pages.
-    connection().executeDirect(
-        backend == Backend::Firebird
-            ? QStringLiteral("insert into GRID_KUNDEN (KUNDEN_NR, NAME) "
-                             "with recursive D(N) as (select 0 from rdb$database union all select N + 1 from D where N < 9) "
-                             "select 100 + A.N + 10 * B.N + 100 * C.N + 1000 * E.N + 10000 * F.N, 'Name' "
-                             "from D A, D B, D C, D E, D F where F.N < 6")
-            : QStringLiteral("insert into GRID_KUNDEN (KUNDEN_NR, NAME) select seq + 100, 'Name' from seq_0_to_59999"));
+    addManyRows();
     run(QStringLiteral("select KUNDEN_NR, NAME from GRID_KUNDEN"));
     QString question;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
@@ -682,6 +696,59 @@ void TstGuiResultGrid::printoutOfVeryManyPagesAsksFirst()
     QVERIFY(!previewShown);
     QVERIFY(!QApplication::activeModalWidget());
     delete previewWatch;
+}
+
+void TstGuiResultGrid::bigResultSortsFiltersSearchesSumsAndGroups()
+{
+    // Every operation here reads its rows on the worker thread behind the wait window.
+    addManyRows();
+    run(QStringLiteral("select KUNDEN_NR, NAME from GRID_KUNDEN order by KUNDEN_NR"));
+    QCOMPARE(grid().model()->rowCount(), ResultSetModel::PacketRows);
+
+    // Two clicks on the header: descending.
+    QHeaderView *header = grid().tableView()->horizontalHeader();
+    QWidget *window = header->window();
+    const QPoint onFirst = header->viewport()->mapTo(window, QPoint(header->sectionViewportPosition(0) + 10, header->height() / 2));
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, onFirst);
+    QCOMPARE(grid().model()->rowCount(), 60012);
+    QCOMPARE(shownText(0, 0), QStringLiteral("1"));
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, onFirst);
+    QCOMPARE(shownText(0, 0), QStringLiteral("60.099"));
+    QCOMPARE(shownText(60011, 0), QStringLiteral("1"));
+
+    // A filter value and its removal.
+    tab().cbFilter->click();
+    grid().setColumnFilter(1, ColumnFilter::valueList({QStringLiteral("Name 7")}, false));
+    QCOMPARE(grid().tableView()->model()->rowCount(), 1);
+    QCOMPARE(shownText(0, 0), QStringLiteral("7"));
+    grid().clearColumnFilter(1);
+    QCOMPARE(grid().tableView()->model()->rowCount(), 60012);
+    tab().cbFilter->click();
+
+    // Incremental search finds a row far below the cursor.
+    tab().cbIncrementalSearch->click();
+    clickCell(0, 1);
+    type(QStringLiteral("name 7"));
+    QCOMPARE(shownText(grid().tableView()->currentIndex().row(), 0), QStringLiteral("7"));
+    QCOMPARE(grid().incrementalSearchText(), QStringLiteral("name 7"));
+    type(QStringLiteral("x")); // no row: refused, the cursor stays
+    QCOMPARE(shownText(grid().tableView()->currentIndex().row(), 0), QStringLiteral("7"));
+    tab().cbIncrementalSearch->click();
+
+    // The footer counts and sums every row.
+    tab().cbFooter->click();
+    grid().setFooterSummary(0, SummaryKind::Sum);
+    grid().setFooterSummary(1, SummaryKind::Count);
+    QTRY_COMPARE(grid().footerText(1), QStringLiteral("60.012"));
+    // 100 + ... + 60,099 and 1 + ... + 12.
+    QTRY_COMPARE(grid().footerText(0), QStringLiteral("1.805.970.078"));
+    tab().cbFooter->click();
+
+    // Grouping by the name: "Name" and the twelve "Name n".
+    grid().groupByColumn(1);
+    QCOMPARE(grid().treeView()->model()->rowCount(), 13);
+    grid().clearGrouping();
+    QCOMPARE(grid().tableView()->model()->rowCount(), 60012);
 }
 
 QTEST_MAIN(TstGuiResultGrid)
