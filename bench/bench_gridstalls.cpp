@@ -144,8 +144,10 @@ int main(int argc, char **argv)
     std::fprintf(stderr, "sum %s\n", qPrintable(grid.footerText(2)));
     tab.cbFooter->click();
 
-    qint64 group = meter.measure([&] { grid.groupByColumn(5); });
-    group = std::max(group, meter.measure([&] { grid.clearGrouping(); }));
+    const qint64 grouping = meter.measure([&] { grid.groupByColumn(5); });
+    const qint64 ungrouping = meter.measure([&] { grid.clearGrouping(); });
+    std::fprintf(stderr, "group %lld ms, ungroup %lld ms\n", grouping, ungrouping);
+    const qint64 group = std::max(grouping, ungrouping);
 
     tab.cbIncrementalSearch->click();
     grid.setCurrentModelRow(0, 1);

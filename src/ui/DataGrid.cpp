@@ -212,6 +212,7 @@ void DataGrid::setModel(QAbstractItemModel *model)
     m_modelConnections.clear();
     m_searchText.clear();
     m_collapsedGroups.clear();
+    m_expandedGroups.clear();
     m_model = model;
     m_filter->clearAllFilters();
     m_filter->sort(-1);

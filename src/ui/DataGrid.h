@@ -62,6 +62,8 @@ public:
     static constexpr int kDefaultBestFitRows = 100;
     // A printout of more pages asks first whether to print it at all.
     static constexpr int kPagesWithoutQuestion = 500;
+    // Grouped rows beyond this many start with their groups collapsed.
+    static constexpr int kExpandedGroupRows = 100000;
 
     explicit DataGrid(QWidget *parent = nullptr);
     ~DataGrid() override;
@@ -294,6 +296,7 @@ private:
     QList<GridColumn> m_columns;
     QList<QMetaObject::Connection> m_modelConnections;
     QSet<QString> m_collapsedGroups;
+    QSet<QString> m_expandedGroups; // opened by the user while groups start collapsed
     QHash<int, QString> m_footerCache; // footer texts until the rows change
     MessageFunction m_message;
     ConfirmFunction m_confirm;

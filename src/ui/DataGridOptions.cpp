@@ -297,6 +297,7 @@ void DataGrid::clearGrouping()
     // Without grouping the tree does not follow the rows: a lazily growing list stays cheap.
     m_grouping->setSourceModel(nullptr);
     m_collapsedGroups.clear();
+    m_expandedGroups.clear();
     updateGroupPanel();
     emit groupingChanged();
 }
@@ -325,23 +326,31 @@ void DataGrid::spanGroupRows(const QModelIndex &parent)
 void DataGrid::expandAllGroups()
 {
     m_collapsedGroups.clear();
+    m_expandedGroups.clear();
     m_tree->expandAll();
 }
 
 void DataGrid::rememberCollapsed(const QModelIndex &index, bool collapsed)
 {
     const QString key = index.data(GroupingProxyModel::GroupKeyRole).toStringList().join(QChar(0x1F));
-    if (collapsed)
+    if (collapsed) {
         m_collapsedGroups.insert(key);
-    else
+        m_expandedGroups.remove(key);
+    } else {
         m_collapsedGroups.remove(key);
+        m_expandedGroups.insert(key);
+    }
 }
 
 void DataGrid::restoreExpandedGroups()
 {
     // Groups are expanded unless the user collapsed them, also after the
-    // groups were rebuilt by a change of the rows.
+    // groups were rebuilt by a change of the rows. Over very many rows they
+    // start collapsed (laying out a million rows in the tree holds the
+    // window); then only the groups the user opened are expanded.
+    const bool startCollapsed = m_grouping->sourceModel() && m_grouping->sourceModel()->rowCount() > kExpandedGroupRows;
     const QSet<QString> collapsed = m_collapsedGroups;
+    const QSet<QString> expanded = m_expandedGroups;
     std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
         const int rows = m_grouping->rowCount(parent);
         for (int row = 0; row < rows; ++row) {
@@ -349,12 +358,13 @@ void DataGrid::restoreExpandedGroups()
             if (m_grouping->rowKind(index) != GroupingProxyModel::RowKind::Group)
                 continue;
             const QString key = index.data(GroupingProxyModel::GroupKeyRole).toStringList().join(QChar(0x1F));
-            m_tree->setExpanded(index, !collapsed.contains(key));
+            m_tree->setExpanded(index, startCollapsed ? expanded.contains(key) : !collapsed.contains(key));
             walk(index);
         }
     };
     walk({});
     m_collapsedGroups = collapsed;
+    m_expandedGroups = expanded;
 }
 
 void DataGrid::setColumnFilter(int column, const ColumnFilter &filter)
