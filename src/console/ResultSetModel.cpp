@@ -501,7 +501,10 @@ bool ResultSetModel::sort(int column, Qt::SortOrder order, BlockingWork &work)
     std::vector<qsizetype> newOrder;
     {
         BusyScope busy(m_busy);
-        work.runWithoutConnection([&] { newOrder = ResultRowOrder::sorted(m_rows, column, order); });
+        work.runWithoutConnection([&] {
+            work.showProgress(tr("Die Zeilen werden sortiert ..."));
+            newOrder = ResultRowOrder::sorted(m_rows, column, order);
+        });
     }
     if (work.cancelled() || qsizetype(newOrder.size()) != m_rows.size())
         return false;

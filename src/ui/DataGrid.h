@@ -306,6 +306,7 @@ private:
     SourceSortFunction m_sourceSort;
     bool m_footerPending = false; // a computation of the footer is on its way
     bool m_computingFooter = false;
+    bool m_footerStopped = false; // the user stopped it: computed again only when asked
     QString m_searchText;
     // The shown rows ordered by the case-folded text of m_searchIndexColumn;
     // dropped whenever the shown rows change.

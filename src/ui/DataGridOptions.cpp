@@ -151,6 +151,7 @@ void DataGrid::setFooterVisible(bool visible)
     const bool changed = visible != m_footerVisible;
     m_footerVisible = visible;
     m_footer->setVisible(visible);
+    m_footerStopped = false;
     if (visible)
         computeFooter();
     // Group footers show under expanded groups while the footer is on.
@@ -467,6 +468,7 @@ void DataGrid::setFooterSummary(int column, SummaryKind kind, const QString &for
         return;
     m_columns[column].footerSummary = kind;
     m_columns[column].footerFormat = format;
+    m_footerStopped = false;
     if (kind != SummaryKind::None && m_footerVisible)
         fetchAllForOperation();
     invalidateFooter();
@@ -485,7 +487,7 @@ void DataGrid::invalidateFooter()
         m_footerPending = true;
         QMetaObject::invokeMethod(this, [this] {
             m_footerPending = false;
-            if (m_footerVisible)
+            if (m_footerVisible && !m_footerStopped)
                 computeFooter();
         }, Qt::QueuedConnection);
     }
@@ -523,6 +525,7 @@ void DataGrid::computeFooter()
         for (int i = 0; i < columns.size(); ++i)
             values << ComputeSummary(model, columns[i], kinds[i], filtered ? &rows : nullptr, stopped);
     });
+    m_footerStopped = !done;
     if (!done || values.size() != columns.size())
         return; // stopped: the footer shows nothing until it is asked again
     for (int i = 0; i < columns.size(); ++i)

@@ -13,6 +13,7 @@
 #include "console/ConsoleSession.h"
 #include "console/ResultSetModel.h"
 #include "models/ColumnFilter.h"
+#include "support/gui/WaitDialogStopper.h"
 #include "ui/DataGrid.h"
 #include "ui/GridFilterPopup.h"
 #include "ui/GridFooter.h"
@@ -68,6 +69,8 @@ private slots:
     void rowsAreOneLineHigh();
     void printoutOfVeryManyPagesAsksFirst();
     void bigResultSortsFiltersSearchesSumsAndGroups();
+    void stoppedWorkLeavesTheGridAsItWas_data();
+    void stoppedWorkLeavesTheGridAsItWas();
 
 private:
     void run(const QString &text);
@@ -749,6 +752,44 @@ void TstGuiResultGrid::bigResultSortsFiltersSearchesSumsAndGroups()
     QCOMPARE(grid().treeView()->model()->rowCount(), 13);
     grid().clearGrouping();
     QCOMPARE(grid().tableView()->model()->rowCount(), 60012);
+}
+
+void TstGuiResultGrid::stoppedWorkLeavesTheGridAsItWas_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("progress");
+    QTest::newRow("sort") << QStringLiteral("sort") << QStringLiteral("Die Zeilen werden sortiert");
+    QTest::newRow("filter") << QStringLiteral("filter") << QStringLiteral("Die Zeilen werden durchgesehen");
+    QTest::newRow("footer") << QStringLiteral("footer") << QStringLiteral("Die Zeilen werden durchgesehen");
+    QTest::newRow("group") << QStringLiteral("group") << QStringLiteral("Die Zeilen werden durchgesehen");
+}
+
+void TstGuiResultGrid::stoppedWorkLeavesTheGridAsItWas()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, progress);
+    run(QStringLiteral("select KUNDEN_NR, NAME from GRID_KUNDEN order by KUNDEN_NR"));
+    if (action == QStringLiteral("footer"))
+        tab().cbFooter->click();
+    WaitDialogStopper stopper(*tab().waitDialog(), progress);
+    if (action == QStringLiteral("sort"))
+        grid().sortByColumn(0, Qt::DescendingOrder);
+    else if (action == QStringLiteral("filter"))
+        grid().setColumnFilter(1, ColumnFilter::valueList({QStringLiteral("Name 7")}, false));
+    else if (action == QStringLiteral("footer"))
+        grid().setFooterSummary(0, SummaryKind::Sum);
+    else
+        grid().groupByColumn(1);
+    QVERIFY(stopper.pressed());
+    QVERIFY(stopper.ticksWhileHeld() > 0);
+    // As it was: the rows in their order, all of them, no sum, no groups.
+    QCOMPARE(grid().tableView()->model()->rowCount(), 12);
+    QCOMPARE(shownText(0, 0), QStringLiteral("1"));
+    QCOMPARE(grid().sortColumn(), -1);
+    QVERIFY(grid().groupColumns().isEmpty());
+    QVERIFY(grid().activeView() == grid().tableView());
+    QVERIFY(grid().footerText(0).isEmpty());
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 QTEST_MAIN(TstGuiResultGrid)

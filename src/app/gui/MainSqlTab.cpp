@@ -165,7 +165,10 @@ void MainSqlTab::attachSession(ConsoleSession *session, QStatusBar *statusBar)
         return m_session->result().sort(column, order, *m_wait);
     });
     cxGShow->setBackgroundFunction([this](const std::function<void(const DataGrid::StopQuery &)> &work) {
-        m_wait->runWithoutConnection([&] { work([this] { return m_wait->cancelled(); }); });
+        m_wait->runWithoutConnection([&] {
+            m_wait->showProgress(tr("Die Zeilen werden durchgesehen ..."));
+            work([this] { return m_wait->cancelled(); });
+        });
         return !m_wait->cancelled();
     });
     connect(session, &ConsoleSession::statementStarting, this,
