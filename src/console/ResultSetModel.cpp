@@ -521,7 +521,9 @@ bool ResultSetModel::sort(int column, Qt::SortOrder order, BlockingWork &work)
     for (const QModelIndex &index : from)
         to.append(this->index(newRowOf[std::size_t(index.row())], index.column()));
     changePersistentIndexList(from, to);
+    m_announcedOrder = &newOrder;
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    m_announcedOrder = nullptr;
     return true;
 }
 

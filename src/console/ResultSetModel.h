@@ -3,6 +3,7 @@
 #include "console/BlockingWork.h"
 #include "console/ResultRowStore.h"
 #include "db/Driver.h"
+#include "models/RowReordering.h"
 
 #include <QAbstractTableModel>
 #include <QLocale>
@@ -27,7 +28,7 @@ class SqlQuery;
 // someone else, a constraint, any error of the server) the pending changes
 // are dropped, the rows show what they showed before the edit, and the set
 // stays read-only until the next open(); writeFailed() tells why.
-class ResultSetModel : public QAbstractTableModel
+class ResultSetModel : public QAbstractTableModel, public RowReordering
 {
     Q_OBJECT
 
@@ -111,6 +112,7 @@ public:
     // behind a wait window); false when the user stopped it (the rows keep
     // their order) or nothing could be sorted.
     bool sort(int column, Qt::SortOrder order, BlockingWork &work);
+    const std::vector<qsizetype> *announcedOrder() const override { return m_announcedOrder; }
 
     // Why the last setData() refused its value ("Ungültiges Datum").
     const QString &inputError() const { return m_inputError; }
@@ -174,6 +176,7 @@ private:
     bool m_readOnly = false;
     QString m_lastWriteError;
     QString m_inputError;
+    const std::vector<qsizetype> *m_announcedOrder = nullptr; // set while a sort announces its layout
     QString m_fetchError;
     QLocale m_locale;
 };

@@ -1,6 +1,7 @@
 #include "models/ColumnFilterProxyModel.h"
 
 #include "models/CellValue.h"
+#include "models/RowReordering.h"
 
 #include <algorithm>
 
@@ -213,7 +214,21 @@ void ColumnFilterProxyModel::setSourceModel(QAbstractItemModel *source)
                                m_accepted[std::size_t(row)] = rowPassesFilters(row, {}, -1);
                        })
             << connect(source, &QAbstractItemModel::modelReset, this, [this] { m_accepted.clear(); })
-            << connect(source, &QAbstractItemModel::layoutChanged, this, [this] { m_accepted.clear(); })
+            << connect(source, &QAbstractItemModel::layoutChanged, this,
+                       [this] {
+                           // A source that sorted itself says where each row came from:
+                           // the passing rows move along instead of being filtered again.
+                           const auto *reordering = dynamic_cast<const RowReordering *>(sourceModel());
+                           const std::vector<qsizetype> *order = reordering ? reordering->announcedOrder() : nullptr;
+                           if (!order || order->size() != m_accepted.size()) {
+                               m_accepted.clear();
+                               return;
+                           }
+                           std::vector<char> moved(m_accepted.size());
+                           for (std::size_t row = 0; row < moved.size(); ++row)
+                               moved[row] = m_accepted[std::size_t((*order)[row])];
+                           m_accepted.swap(moved);
+                       })
             << connect(source, &QAbstractItemModel::rowsMoved, this, [this] { m_accepted.clear(); });
         m_sourceConnections
             << connect(source, &QAbstractItemModel::rowsInserted, this,

@@ -93,14 +93,16 @@ protected:
             m_refusedEditor = nullptr;
             return;
         }
+        // The message runs its own event loop; the editor may be gone after it.
+        const QPointer<QWidget> stillOpen(editor);
         m_telling = true;
         const bool refused = m_hooks->gridInputRefused(this, index);
         m_telling = false;
-        m_refusedEditor = refused ? editor : nullptr;
+        m_refusedEditor = refused ? stillOpen : nullptr;
         m_refusedValue = refused ? value : QVariant();
-        if (refused && editor) {
+        if (refused && stillOpen) {
             this->activateWindow();
-            editor->setFocus();
+            stillOpen->setFocus();
         }
     }
 

@@ -724,6 +724,20 @@ void TstGuiResultGrid::bigResultSortsFiltersSearchesSumsAndGroups()
     grid().setColumnFilter(1, ColumnFilter::valueList({QStringLiteral("Name 7")}, false));
     QCOMPARE(grid().tableView()->model()->rowCount(), 1);
     QCOMPARE(shownText(0, 0), QStringLiteral("7"));
+    // Sorted while filtered: the filter's rows move along with the sort.
+    grid().setColumnFilter(1, ColumnFilter::valueList({QStringLiteral("Name 7"), QStringLiteral("Name 12"),
+                                                       QStringLiteral("Name")}, false));
+    QCOMPARE(grid().tableView()->model()->rowCount(), 60002);
+    grid().sortByColumn(0, Qt::AscendingOrder);
+    QCOMPARE(grid().tableView()->model()->rowCount(), 60002);
+    QCOMPARE(shownText(0, 0), QStringLiteral("7"));
+    QCOMPARE(shownText(1, 0), QStringLiteral("12"));
+    QCOMPARE(shownText(2, 0), QStringLiteral("100"));
+    QCOMPARE(shownText(60001, 0), QStringLiteral("60.099"));
+    grid().sortByColumn(0, Qt::DescendingOrder);
+    QCOMPARE(shownText(0, 0), QStringLiteral("60.099"));
+    QCOMPARE(shownText(60000, 0), QStringLiteral("12"));
+    QCOMPARE(shownText(60001, 0), QStringLiteral("7"));
     grid().clearColumnFilter(1);
     QCOMPARE(grid().tableView()->model()->rowCount(), 60012);
     tab().cbFilter->click();
