@@ -253,6 +253,7 @@ private:
     int searchIndexed(const QString &text, int column, int start);
     // Rows with the column's texts in order, read behind the owner's wait window.
     bool buildSearchIndex(int column);
+    // The model row of every shown row; empty with *same set when they are the model's rows in order.
     std::vector<int> shownToModelRows(bool *same) const;
     QString groupFooterText(int column, const QList<int> &rows) const;
     void showError(const QString &text);

@@ -241,14 +241,9 @@ void DataGrid::groupByColumn(int column)
         m_grouping->setSourceModel(m_filter);
     // The rows' values are read where the window keeps answering: from the
     // model itself, by the model row each shown row stands for.
-    std::vector<int> rowMap;
-    const bool sameRows = !m_filter->hasFilters() && m_filter->sortColumn() < 0;
+    bool sameRows = false;
+    const std::vector<int> rowMap = shownToModelRows(&sameRows);
     const int shown = m_filter->rowCount();
-    if (!sameRows) {
-        rowMap.reserve(std::size_t(shown));
-        for (int r = 0; r < shown; ++r)
-            rowMap.push_back(m_filter->mapToSource(m_filter->index(r, 0)).row());
-    }
     QStringList captions;
     for (int c : std::as_const(columns))
         captions << m_filter->headerData(c, Qt::Horizontal).toString();
