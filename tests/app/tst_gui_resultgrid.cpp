@@ -6,51 +6,25 @@
 // failed write-back names the server's reason. The looks and keys of the
 // grid and the tab: right-aligned numbers with thousands separators, one
 // Alt key per button, rows one line high, the filter buttons, Ctrl+End.
-#include "app/GuiTestSupport.h"
-#include "app/TdmDaten.h"
-#include "app/gui/MainSqlTab.h"
-#include "app/gui/TfmMain.h"
-#include "console/ConsoleSession.h"
-#include "console/ResultSetModel.h"
-#include "models/ColumnFilter.h"
-#include "support/gui/WaitDialogStopper.h"
-#include "ui/DataGrid.h"
-#include "ui/GridFilterPopup.h"
-#include "ui/GridFooter.h"
-#include "ui/GridGroupPanel.h"
-#include "ui/GridHeaderView.h"
-
-#include <QCheckBox>
-#include <QHeaderView>
-#include <QLineEdit>
-#include <QMenu>
-#include <QMenuBar>
-#include <QPushButton>
-#include <QRegularExpression>
-#include <QStandardItemModel>
-#include <QStatusBar>
-#include <QTemporaryDir>
-#include <QTest>
+#include "app/ResultGridFixture.h"
 
 using ModalAnswers::answerMessageBox;
 
-namespace {
-
-enum class Backend { Firebird, MariaDb };
-
-} // namespace
-
-Q_DECLARE_METATYPE(Backend)
-
-class TstGuiResultGrid : public QObject
+class TstGuiResultGrid : public QObject, private ResultGridFixture
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase_data();
-    void initTestCase();
-    void init();
-    void cleanup();
+    void initTestCase_data() { addBackendRows(); }
+    void initTestCase() { prepareFolder(); }
+    void init()
+    {
+        QFETCH_GLOBAL(Backend, backend);
+        if (backend == Backend::MariaDb)
+            QUENDRA_SKIP_WITHOUT_MARIADB();
+        openWindow();
+    }
+    void cleanup() { closeWindow(); }
 
     void downOnTheLastRowAppendsARow();
     void appendedRowLeftEmptyIsDropped();
@@ -67,158 +41,7 @@ private slots:
     void headerMenuKeepsTheBoxesInStep();
     void everyButtonHasItsOwnAltKey();
     void rowsAreOneLineHigh();
-    void printoutOfVeryManyPagesAsksFirst();
-    void bigResultSortsFiltersSearchesSumsAndGroups();
-    void stoppedWorkLeavesTheGridAsItWas_data();
-    void stoppedWorkLeavesTheGridAsItWas();
-
-private:
-    void run(const QString &text);
-    SqlConnection &connection() { return m_data->SQLConnection(); }
-    MainSqlTab &tab() { return *m_window->tsSQL; }
-    DataGrid &grid() { return *m_window->tsSQL->cxGShow; }
-    // Keys go where the user's keys would: to the widget with the focus.
-    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-    void type(const QString &text);
-    // Puts the cursor on a cell with a mouse click.
-    void clickCell(int row, int column);
-    // KUNDEN_NR -> NAME of every row of the table, read from the database.
-    QMap<int, QString> storedRows();
-    QString shownText(int row, int column) { return grid().tableView()->model()->index(row, column).data().toString(); }
-    QLineEdit *openEditor() const;
-    void addRows(int from, int to);
-    // 60,000 more rows named "Name", keys 100 to 60,099.
-    void addManyRows();
-    // The horizontal extent of what is painted in a rectangle of the image
-    // (pixels darker than the background), empty when nothing is.
-    static QPair<int, int> inkColumns(const QImage &image, const QRect &rect);
-
-    QTemporaryDir m_dir;
-    int m_number = 0;
-    std::unique_ptr<TdmDaten> m_data;
-    std::unique_ptr<TfmMain> m_window;
 };
-
-void TstGuiResultGrid::initTestCase_data()
-{
-    QTest::addColumn<Backend>("backend");
-    QTest::newRow("firebird") << Backend::Firebird;
-    QTest::newRow("mariadb") << Backend::MariaDb;
-}
-
-void TstGuiResultGrid::initTestCase()
-{
-    QVERIFY(m_dir.isValid());
-    qputenv("FIREBIRD_LOCK", QFile::encodeName(m_dir.filePath(QStringLiteral("lock"))));
-}
-
-void TstGuiResultGrid::init()
-{
-    QFETCH_GLOBAL(Backend, backend);
-    if (backend == Backend::MariaDb)
-        QUENDRA_SKIP_WITHOUT_MARIADB();
-    const QStringList tables = {
-        QStringLiteral("create table GRID_KUNDEN (KUNDEN_NR integer not null primary key, NAME varchar(40), "
-                       "GEBURT date, BETRAG numeric(14,2))"),
-    };
-    TfmMainSettings settings{m_dir.filePath(QStringLiteral("quendra%1.ini").arg(++m_number)), QStringLiteral("tester")};
-    m_window.reset();
-    m_data = std::make_unique<TdmDaten>();
-    m_window = std::make_unique<TfmMain>(*m_data, settings);
-    m_window->resize(1000, 700);
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-    if (backend == Backend::Firebird) {
-        const QString path = m_dir.filePath(QStringLiteral("grid%1.fdb").arg(m_number));
-        GuiTestSupport::createFirebirdDatabase(path, tables);
-        m_window->OpenFromEntry(QStringLiteral(".ib"), path);
-    } else {
-        SqlConnection admin;
-        PrepareConnection(admin, QStringLiteral(".my"), GuiTestSupport::mariaDbConnectionText());
-        admin.open();
-        admin.executeDirect(QStringLiteral("drop table if exists GRID_KUNDEN"));
-        for (const QString &statement : tables)
-            admin.executeDirect(statement);
-        admin.close();
-        m_window->OpenFromEntry(QStringLiteral(".my"), GuiTestSupport::mariaDbConnectionText());
-    }
-    QVERIFY(connection().isOpen());
-    for (int i = 1; i <= 12; ++i)
-        connection().executeDirect(
-            QStringLiteral("insert into GRID_KUNDEN values (%1, 'Name %1', '2001-02-%2', %3)")
-                .arg(i)
-                .arg(i, 2, 10, QChar(u'0'))
-                .arg(QString::number(i * 1000 + 234) + QStringLiteral(".5")));
-}
-
-void TstGuiResultGrid::cleanup()
-{
-    m_window.reset();
-    m_data.reset();
-}
-
-void TstGuiResultGrid::run(const QString &text)
-{
-    tab().meSQL->setPlainText(text);
-    QVERIFY(tab().sbSQLRun->isEnabled());
-    tab().sbSQLRun->click();
-    QVERIFY(!QApplication::activeModalWidget());
-    // The offscreen platform gives the window back no activation after a wait window closed.
-    m_window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-}
-
-void TstGuiResultGrid::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
-{
-    QWidget *focus = QApplication::focusWidget();
-    QVERIFY(focus);
-    QTest::keyClick(focus, key, modifiers);
-}
-
-void TstGuiResultGrid::type(const QString &text)
-{
-    // One character at a time: the first one opens the editor, which then has the focus.
-    for (const QChar c : text) {
-        QWidget *focus = QApplication::focusWidget();
-        QVERIFY(focus);
-        // Latin-1 letters carry their upper case as key code, as a keyboard sends them.
-        QTest::sendKeyEvent(QTest::Click, focus, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
-    }
-}
-
-void TstGuiResultGrid::clickCell(int row, int column)
-{
-    // The offscreen platform gives the window back no activation after a wait window closed.
-    if (!m_window->isActiveWindow()) {
-        m_window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
-    }
-    QTableView *view = grid().tableView();
-    view->scrollTo(view->model()->index(row, column));
-    const QRect rect = view->visualRect(view->model()->index(row, column));
-    QVERIFY(view->viewport()->rect().contains(rect.center()));
-    // Through the window, as the platform delivers a click: it also moves the focus.
-    QWidget *window = view->window();
-    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, view->viewport()->mapTo(window, rect.center()));
-    QCOMPARE(view->currentIndex().row(), row);
-    QCOMPARE(view->currentIndex().column(), column);
-    QVERIFY2(view->hasFocus(), QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "no focus");
-}
-
-QLineEdit *TstGuiResultGrid::openEditor() const
-{
-    return qobject_cast<QLineEdit *>(QApplication::focusWidget());
-}
-
-QMap<int, QString> TstGuiResultGrid::storedRows()
-{
-    QMap<int, QString> rows;
-    auto cursor = connection().openDirect(QStringLiteral("select KUNDEN_NR, NAME from GRID_KUNDEN"));
-    while (cursor->next())
-        rows.insert(cursor->value(0).toInt(), cursor->value(1).toString());
-    cursor->close();
-    return rows;
-}
 
 void TstGuiResultGrid::downOnTheLastRowAppendsARow()
 {
@@ -407,41 +230,6 @@ void TstGuiResultGrid::failedWriteNamesTheReason()
     QCOMPARE(storedRows().size(), 12);
 }
 
-void TstGuiResultGrid::addRows(int from, int to)
-{
-    for (int i = from; i <= to; ++i)
-        connection().executeDirect(
-            QStringLiteral("insert into GRID_KUNDEN (KUNDEN_NR, NAME) values (%1, 'Name %1')").arg(i));
-}
-
-void TstGuiResultGrid::addManyRows()
-{
-    QFETCH_GLOBAL(Backend, backend);
-    connection().executeDirect(
-        backend == Backend::Firebird
-            ? QStringLiteral("insert into GRID_KUNDEN (KUNDEN_NR, NAME) "
-                             "with recursive D(N) as (select 0 from rdb$database union all select N + 1 from D where N < 9) "
-                             "select 100 + A.N + 10 * B.N + 100 * C.N + 1000 * E.N + 10000 * F.N, 'Name' "
-                             "from D A, D B, D C, D E, D F where F.N < 6")
-            : QStringLiteral("insert into GRID_KUNDEN (KUNDEN_NR, NAME) select seq + 100, 'Name' from seq_0_to_59999"));
-}
-
-QPair<int, int> TstGuiResultGrid::inkColumns(const QImage &image, const QRect &rect)
-{
-    int left = -1;
-    int right = -1;
-    for (int x = rect.left() + 1; x < rect.right() - 1; ++x) {
-        for (int y = rect.top() + 2; y < rect.bottom() - 2; ++y) {
-            if (qGray(image.pixel(x, y)) < 110) {
-                if (left < 0)
-                    left = x;
-                right = x;
-                break;
-            }
-        }
-    }
-    return {left, right};
-}
 
 void TstGuiResultGrid::numbersAreRightAlignedWithSeparators()
 {
@@ -673,138 +461,6 @@ void TstGuiResultGrid::rowsAreOneLineHigh()
     QCOMPARE(entry.data(Qt::ToolTipRole).toString(), longStatement);
 }
 
-void TstGuiResultGrid::printoutOfVeryManyPagesAsksFirst()
-{
-    // 60,000 more rows: far more than 500 pages.
-    addManyRows();
-    run(QStringLiteral("select KUNDEN_NR, NAME from GRID_KUNDEN"));
-    QString question;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    answerMessageBox(QMessageBox::No, &question, &icon);
-    bool previewShown = false;
-    QPointer<QTimer> previewWatch = ModalAnswers::whenModal([&](QWidget *modal) {
-        if (!modal->inherits("QPrintPreviewDialog"))
-            return false;
-        previewShown = true;
-        static_cast<QDialog *>(modal)->reject();
-        return true;
-    });
-    tab().sbSqlPrint->click();
-    const QRegularExpression asked(QStringLiteral("^Der Ausdruck umfasst etwa (\\d{1,3}(\\.\\d{3})*) Seiten\\. Trotzdem drucken\\?$"));
-    const QRegularExpressionMatch match = asked.match(question);
-    QVERIFY2(match.hasMatch(), qPrintable(question));
-    QVERIFY(match.captured(1).remove(u'.').toInt() > 1000);
-    QCOMPARE(icon, QMessageBox::Question);
-    // "Nein": no preview, nothing laid out.
-    QVERIFY(!previewShown);
-    QVERIFY(!QApplication::activeModalWidget());
-    delete previewWatch;
-}
-
-void TstGuiResultGrid::bigResultSortsFiltersSearchesSumsAndGroups()
-{
-    // Every operation here reads its rows on the worker thread behind the wait window.
-    addManyRows();
-    run(QStringLiteral("select KUNDEN_NR, NAME from GRID_KUNDEN order by KUNDEN_NR"));
-    QCOMPARE(grid().model()->rowCount(), ResultSetModel::PacketRows);
-
-    // Two clicks on the header: descending.
-    QHeaderView *header = grid().tableView()->horizontalHeader();
-    QWidget *window = header->window();
-    const QPoint onFirst = header->viewport()->mapTo(window, QPoint(header->sectionViewportPosition(0) + 10, header->height() / 2));
-    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, onFirst);
-    QCOMPARE(grid().model()->rowCount(), 60012);
-    QCOMPARE(shownText(0, 0), QStringLiteral("1"));
-    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, onFirst);
-    QCOMPARE(shownText(0, 0), QStringLiteral("60.099"));
-    QCOMPARE(shownText(60011, 0), QStringLiteral("1"));
-
-    // A filter value and its removal.
-    tab().cbFilter->click();
-    grid().setColumnFilter(1, ColumnFilter::valueList({QStringLiteral("Name 7")}, false));
-    QCOMPARE(grid().tableView()->model()->rowCount(), 1);
-    QCOMPARE(shownText(0, 0), QStringLiteral("7"));
-    // Sorted while filtered: the filter's rows move along with the sort.
-    grid().setColumnFilter(1, ColumnFilter::valueList({QStringLiteral("Name 7"), QStringLiteral("Name 12"),
-                                                       QStringLiteral("Name")}, false));
-    QCOMPARE(grid().tableView()->model()->rowCount(), 60002);
-    grid().sortByColumn(0, Qt::AscendingOrder);
-    QCOMPARE(grid().tableView()->model()->rowCount(), 60002);
-    QCOMPARE(shownText(0, 0), QStringLiteral("7"));
-    QCOMPARE(shownText(1, 0), QStringLiteral("12"));
-    QCOMPARE(shownText(2, 0), QStringLiteral("100"));
-    QCOMPARE(shownText(60001, 0), QStringLiteral("60.099"));
-    grid().sortByColumn(0, Qt::DescendingOrder);
-    QCOMPARE(shownText(0, 0), QStringLiteral("60.099"));
-    QCOMPARE(shownText(60000, 0), QStringLiteral("12"));
-    QCOMPARE(shownText(60001, 0), QStringLiteral("7"));
-    grid().clearColumnFilter(1);
-    QCOMPARE(grid().tableView()->model()->rowCount(), 60012);
-    tab().cbFilter->click();
-
-    // Incremental search finds a row far below the cursor.
-    tab().cbIncrementalSearch->click();
-    clickCell(0, 1);
-    type(QStringLiteral("name 7"));
-    QCOMPARE(shownText(grid().tableView()->currentIndex().row(), 0), QStringLiteral("7"));
-    QCOMPARE(grid().incrementalSearchText(), QStringLiteral("name 7"));
-    type(QStringLiteral("x")); // no row: refused, the cursor stays
-    QCOMPARE(shownText(grid().tableView()->currentIndex().row(), 0), QStringLiteral("7"));
-    tab().cbIncrementalSearch->click();
-
-    // The footer counts and sums every row.
-    tab().cbFooter->click();
-    grid().setFooterSummary(0, SummaryKind::Sum);
-    grid().setFooterSummary(1, SummaryKind::Count);
-    QTRY_COMPARE(grid().footerText(1), QStringLiteral("60.012"));
-    // 100 + ... + 60,099 and 1 + ... + 12.
-    QTRY_COMPARE(grid().footerText(0), QStringLiteral("1.805.970.078"));
-    tab().cbFooter->click();
-
-    // Grouping by the name: "Name" and the twelve "Name n".
-    grid().groupByColumn(1);
-    QCOMPARE(grid().treeView()->model()->rowCount(), 13);
-    grid().clearGrouping();
-    QCOMPARE(grid().tableView()->model()->rowCount(), 60012);
-}
-
-void TstGuiResultGrid::stoppedWorkLeavesTheGridAsItWas_data()
-{
-    QTest::addColumn<QString>("action");
-    QTest::addColumn<QString>("progress");
-    QTest::newRow("sort") << QStringLiteral("sort") << QStringLiteral("Die Zeilen werden sortiert");
-    QTest::newRow("filter") << QStringLiteral("filter") << QStringLiteral("Die Zeilen werden durchgesehen");
-    QTest::newRow("footer") << QStringLiteral("footer") << QStringLiteral("Die Zeilen werden durchgesehen");
-    QTest::newRow("group") << QStringLiteral("group") << QStringLiteral("Die Zeilen werden durchgesehen");
-}
-
-void TstGuiResultGrid::stoppedWorkLeavesTheGridAsItWas()
-{
-    QFETCH(QString, action);
-    QFETCH(QString, progress);
-    run(QStringLiteral("select KUNDEN_NR, NAME from GRID_KUNDEN order by KUNDEN_NR"));
-    if (action == QStringLiteral("footer"))
-        tab().cbFooter->click();
-    WaitDialogStopper stopper(*tab().waitDialog(), progress);
-    if (action == QStringLiteral("sort"))
-        grid().sortByColumn(0, Qt::DescendingOrder);
-    else if (action == QStringLiteral("filter"))
-        grid().setColumnFilter(1, ColumnFilter::valueList({QStringLiteral("Name 7")}, false));
-    else if (action == QStringLiteral("footer"))
-        grid().setFooterSummary(0, SummaryKind::Sum);
-    else
-        grid().groupByColumn(1);
-    QVERIFY(stopper.pressed());
-    QVERIFY(stopper.ticksWhileHeld() > 0);
-    // As it was: the rows in their order, all of them, no sum, no groups.
-    QCOMPARE(grid().tableView()->model()->rowCount(), 12);
-    QCOMPARE(shownText(0, 0), QStringLiteral("1"));
-    QCOMPARE(grid().sortColumn(), -1);
-    QVERIFY(grid().groupColumns().isEmpty());
-    QVERIFY(grid().activeView() == grid().tableView());
-    QVERIFY(grid().footerText(0).isEmpty());
-    QVERIFY(!QApplication::activeModalWidget());
-}
 
 QTEST_MAIN(TstGuiResultGrid)
 #include "tst_gui_resultgrid.moc"
