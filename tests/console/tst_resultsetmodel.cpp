@@ -170,7 +170,7 @@ void TestResultSetModel::packetsOfHundredRows()
     QCOMPARE(model.rowCount(), rows);
     // The rows arrive in order, none twice.
     for (int row = 0; row < rows; ++row)
-        QCOMPARE(model.data(model.index(row, 0)).toString(), QString::number(row + 1));
+        QCOMPARE(model.data(model.index(row, 0), Qt::EditRole).toString(), QString::number(row + 1));
     QVERIFY(model.fetchError().isEmpty());
 }
 
@@ -351,7 +351,7 @@ void TestResultSetModel::sortingOrdersAllRows()
     model.sort(2);
     QCOMPARE(model.data(model.index(245, 0)).toString(), QStringLiteral("5"));
     for (int row = 246; row < 250; ++row)
-        QCOMPARE(model.data(model.index(row, 0)).toString(), QString::number(row - 245));
+        QCOMPARE(model.data(model.index(row, 0), Qt::EditRole).toString(), QString::number(row - 245));
     QVERIFY(!model.data(model.index(0, 2), ResultSetModel::ValueRole).isValid());
     // Rows are still written back by their own values after sorting.
     QVERIFY(model.setData(model.index(249, 1), QStringLiteral("Vier")));
@@ -382,7 +382,7 @@ void TestResultSetModel::brokenConnectionEndsFetchingWithItsError()
     QVERIFY(!model.canFetchMore());
     // The rows read before the break stay, complete.
     const int last = model.rowCount() - 1;
-    QCOMPARE(model.data(model.index(last, 0)).toString(), QString::number(last + 1));
+    QCOMPARE(model.data(model.index(last, 0), Qt::EditRole).toString(), QString::number(last + 1));
     QCOMPARE(model.data(model.index(last, 1)).toString(), QString(200, u'x'));
 }
 
