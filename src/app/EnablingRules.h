@@ -15,11 +15,11 @@ struct EnablingState {
 struct EnablingRules {
     bool closeDatabase = false;     // "&Datenbank schliessen"
     bool consoleConnected = false;  // "&Starten", "E&rsetzen", "&Tabellen"
-    bool consoleResult = false;     // "&Drucken", "Z&ählen", "&Export CSV", "&Export XML"
+    bool consoleResult = false;     // "Dr&ucken", "Z&ählen", "&Export CSV", "E&xport XML"
     bool consoleHistory = false;    // "&vorh. Sql"
     bool overviewConnected = false; // "&Count Lesen", "Tabellen &Leeren", "&Export Tabelle ",
                                     // "&Import Tabelle", "&Mark. invertieren", "&Struktur"
-    bool overviewListed = false;    // "&Drucken", "ID&X Statistics"
+    bool overviewListed = false;    // "Dr&ucken", "ID&X Statistics"
     bool indexStatisticsVisible = false;   // "ID&X Statistics" for Interbase and Oracle only
 
     static EnablingRules For(const EnablingState &state);

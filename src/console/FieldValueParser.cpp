@@ -3,12 +3,43 @@
 #include "common/LocaleNumber.h"
 #include "db/DbValue.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QTime>
 #include <cmath>
 #include <limits>
+
+QString FieldValueParser::refusalText(const TFieldDesc &field)
+{
+    const auto tr = [](const char *text) { return QCoreApplication::translate("FieldValueParser", text); };
+    switch (field.type) {
+    case ftDate:
+    case ftDateTime:
+    case ftTimeStamp:
+        return tr("Ungültiges Datum");
+    case ftTime:
+        return tr("Ungültige Uhrzeit");
+    case ftSmallint:
+    case ftInteger:
+    case ftWord:
+    case ftLargeint:
+    case ftAutoInc:
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD:
+    case ftFMTBcd:
+        return tr("Ungültige Zahl");
+    case ftBoolean:
+        return tr("Ungültiger Wahrheitswert");
+    default:
+        break;
+    }
+    if (holdsText(field.type) && field.size > 0)
+        return tr("Der Text ist zu lang (höchstens %1 Zeichen)").arg(field.size);
+    return tr("Ungültiger Wert");
+}
 
 bool FieldValueParser::holdsText(TFieldType type)
 {

@@ -23,6 +23,10 @@ public:
     // that does not hold text.
     std::optional<QVariant> parse(const QVariant &input, const TFieldDesc &field) const;
 
+    // Why parse() refused a text for the field, as the grid tells the user:
+    // "Ungültiges Datum", "Ungültige Zahl", a text that is too long.
+    static QString refusalText(const TFieldDesc &field);
+
     static bool holdsText(TFieldType type);
     static bool holdsBytes(TFieldType type);
     static bool holdsDecimal(TFieldType type);

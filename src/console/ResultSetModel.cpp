@@ -31,7 +31,36 @@ bool isNumeric(TFieldType type)
     }
 }
 
+// A number's text with the locale's thousands separators in its whole part
+// ("1234567,5" -> "1.234.567,5"); texts in another form stay as they are.
+QString withGroupSeparators(const QString &text, const QLocale &locale)
+{
+    qsizetype start = 0;
+    if (start < text.size() && (text[start] == u'-' || text[start] == u'+'))
+        ++start;
+    qsizetype end = start;
+    while (end < text.size() && text[end].isDigit())
+        ++end;
+    const QString rest = text.mid(end);
+    if (end - start <= 3 || rest.contains(u'e', Qt::CaseInsensitive) || rest.contains(locale.groupSeparator()))
+        return text;
+    QString grouped = text.left(start);
+    const QString digits = text.mid(start, end - start);
+    const QString separator = locale.groupSeparator();
+    for (qsizetype i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            grouped += separator;
+        grouped += digits[i];
+    }
+    return grouped + rest;
+}
+
 } // namespace
+
+bool ResultSetModel::isNumericField(TFieldType type)
+{
+    return isNumeric(type);
+}
 
 class ResultSetModel::BusyScope
 {
@@ -276,6 +305,10 @@ QVariant ResultSetModel::data(const QModelIndex &index, int role) const
     const QVariant value = cell(index.row(), index.column());
     switch (role) {
     case Qt::DisplayRole:
+        // Numbers are shown with thousands separators; the editor gets them without.
+        if (isNumeric(fieldType(index.column())) && value.isValid())
+            return withGroupSeparators(displayText(value, index.column()), m_locale);
+        [[fallthrough]];
     case Qt::EditRole:
         // Text values are shown as they are; exact decimals, which travel
         // as text too, in the user's form.
@@ -340,8 +373,11 @@ bool ResultSetModel::setData(const QModelIndex &index, const QVariant &value, in
         || index.model() != this || index.row() >= rowCount() || index.column() >= columnCount())
         return false;
     const std::optional<QVariant> parsed = FieldValueParser(m_locale).parse(value, field(index.column()));
-    if (!parsed)
+    if (!parsed) {
+        m_inputError = FieldValueParser::refusalText(field(index.column()));
         return false;
+    }
+    m_inputError.clear();
     int row = index.row();
     if (!postPendingBefore(row))
         return false;
@@ -449,12 +485,29 @@ bool ResultSetModel::submit()
 
 void ResultSetModel::sort(int column, Qt::SortOrder order)
 {
-    if (column < 0 || column >= columnCount() || m_busy)
-        return;
-    submit();
-    fetchAll();
+    sort(column, order, BlockingWork::direct());
+}
 
-    const std::vector<qsizetype> newOrder = ResultRowOrder::sorted(m_rows, column, order);
+bool ResultSetModel::sort(int column, Qt::SortOrder order, BlockingWork &work)
+{
+    if (column < 0 || column >= columnCount() || m_busy)
+        return false;
+    submit();
+    fetchAll(work);
+    if (canFetchMore())
+        return false; // the reading was stopped
+
+    // The rows only get read meanwhile; nothing fetches or edits until the order is set.
+    std::vector<qsizetype> newOrder;
+    {
+        BusyScope busy(m_busy);
+        work.runWithoutConnection([&] {
+            work.showProgress(tr("Die Zeilen werden sortiert ..."));
+            newOrder = ResultRowOrder::sorted(m_rows, column, order);
+        });
+    }
+    if (work.cancelled() || qsizetype(newOrder.size()) != m_rows.size())
+        return false;
 
     BusyScope busy(m_busy);
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
@@ -468,7 +521,10 @@ void ResultSetModel::sort(int column, Qt::SortOrder order)
     for (const QModelIndex &index : from)
         to.append(this->index(newRowOf[std::size_t(index.row())], index.column()));
     changePersistentIndexList(from, to);
+    m_announcedOrder = &newOrder;
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    m_announcedOrder = nullptr;
+    return true;
 }
 
 void ResultSetModel::revert()

@@ -3,6 +3,7 @@
 #include "console/BlockingWork.h"
 #include "console/ResultRowStore.h"
 #include "db/Driver.h"
+#include "models/RowReordering.h"
 
 #include <QAbstractTableModel>
 #include <QLocale>
@@ -27,7 +28,7 @@ class SqlQuery;
 // someone else, a constraint, any error of the server) the pending changes
 // are dropped, the rows show what they showed before the edit, and the set
 // stays read-only until the next open(); writeFailed() tells why.
-class ResultSetModel : public QAbstractTableModel
+class ResultSetModel : public QAbstractTableModel, public RowReordering
 {
     Q_OBJECT
 
@@ -87,6 +88,8 @@ public:
     int fieldSize(int column) const { return field(column).size; }
     bool fieldNullable(int column) const { return field(column).nullable; }
     int fieldIndex(const QString &name) const;
+    // Whether the field holds numbers (shown right-aligned, with thousands separators).
+    static bool isNumericField(TFieldType type);
 
     // Editing. setData() refuses a value that does not fit the field (not a
     // number, no date, too long) and everything while read-only.
@@ -105,6 +108,14 @@ public:
     // order. A view sorts a million rows this way many times faster than
     // through a sorting proxy, which asks data() twice for every comparison.
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    // The same with the ordering done through `work` (on another thread
+    // behind a wait window); false when the user stopped it (the rows keep
+    // their order) or nothing could be sorted.
+    bool sort(int column, Qt::SortOrder order, BlockingWork &work);
+    const std::vector<qsizetype> *announcedOrder() const override { return m_announcedOrder; }
+
+    // Why the last setData() refused its value ("Ungültiges Datum").
+    const QString &inputError() const { return m_inputError; }
 
     bool hasPendingRow() const { return m_pending.has_value(); }
     // The row with unposted changes, or -1.
@@ -164,6 +175,8 @@ private:
     std::optional<PendingRow> m_pending;
     bool m_readOnly = false;
     QString m_lastWriteError;
+    QString m_inputError;
+    const std::vector<qsizetype> *m_announcedOrder = nullptr; // set while a sort announces its layout
     QString m_fetchError;
     QLocale m_locale;
 };

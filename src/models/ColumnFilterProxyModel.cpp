@@ -1,6 +1,7 @@
 #include "models/ColumnFilterProxyModel.h"
 
 #include "models/CellValue.h"
+#include "models/RowReordering.h"
 
 #include <algorithm>
 
@@ -13,39 +14,66 @@ ColumnFilterProxyModel::ColumnFilterProxyModel(QObject *parent)
     setDynamicSortFilter(true);
 }
 
+void ColumnFilterProxyModel::setFilters(const QHash<int, ColumnFilter> &filters, std::vector<char> accepted)
+{
+    QHash<int, ColumnFilter> active;
+    for (auto it = filters.constBegin(); it != filters.constEnd(); ++it)
+        if (it->isActive())
+            active.insert(it.key(), *it);
+    if (active == m_filters)
+        return;
+    m_filters = active;
+    const QAbstractItemModel *source = sourceModel();
+    const bool fits = source && !m_filters.isEmpty() && qsizetype(accepted.size()) == source->rowCount();
+    m_accepted = fits ? std::move(accepted) : std::vector<char>();
+    // One new layout: the proxy builds its mapping again from filterAcceptsRow,
+    // and the current row and selection stay where they are still shown.
+    invalidate();
+}
+
+std::vector<char> ColumnFilterProxyModel::acceptedRows(const QHash<int, ColumnFilter> &filters,
+                                                       const std::function<bool()> &stopped) const
+{
+    const QAbstractItemModel *source = sourceModel();
+    if (!source || filters.isEmpty())
+        return {};
+    const int rows = source->rowCount();
+    std::vector<char> accepted(std::size_t(rows), 0);
+    for (int row = 0; row < rows; ++row) {
+        if ((row & 0xFFF) == 0 && stopped && stopped())
+            return {};
+        accepted[std::size_t(row)] = rowPasses(*source, filters, row, {}, -1);
+    }
+    return accepted;
+}
+
 void ColumnFilterProxyModel::setColumnFilter(int column, const ColumnFilter &filter)
 {
-    if (!filter.isActive()) {
-        clearColumnFilter(column);
-        return;
-    }
-    if (m_filters.value(column) == filter)
-        return;
-    m_filters.insert(column, filter);
-    invalidateRowsFilter();
+    QHash<int, ColumnFilter> filters = m_filters;
+    if (filter.isActive())
+        filters.insert(column, filter);
+    else
+        filters.remove(column);
+    setFilters(filters);
 }
 
 void ColumnFilterProxyModel::clearColumnFilter(int column)
 {
-    if (!m_filters.contains(column))
-        return;
-    m_filters.remove(column);
-    invalidateRowsFilter();
+    if (m_filters.contains(column))
+        setColumnFilter(column, {});
 }
 
 void ColumnFilterProxyModel::clearAllFilters()
 {
-    if (m_filters.isEmpty())
-        return;
-    m_filters.clear();
-    invalidateRowsFilter();
+    setFilters({});
 }
 
 ColumnFilter ColumnFilterProxyModel::columnFilter(int column) const { return m_filters.value(column); }
 
 bool ColumnFilterProxyModel::isColumnFiltered(int column) const { return m_filters.contains(column); }
 
-QStringList ColumnFilterProxyModel::distinctValues(int column, int limit, bool *hasBlanks) const
+QStringList ColumnFilterProxyModel::distinctValues(int column, int limit, bool *hasBlanks,
+                                                   const std::function<bool()> &stopped) const
 {
     if (hasBlanks)
         *hasBlanks = false;
@@ -56,7 +84,9 @@ QStringList ColumnFilterProxyModel::distinctValues(int column, int limit, bool *
     QHash<QString, QVariant> seen;
     const int rows = source->rowCount();
     for (int row = 0; row < rows; ++row) {
-        if (!rowPassesFilters(row, {}, column))
+        if ((row & 0xFFF) == 0 && stopped && stopped())
+            return {};
+        if (!rowPasses(*source, m_filters, row, {}, column))
             continue;
         const QModelIndex index = source->index(row, column);
         const QString text = index.data(Qt::DisplayRole).toString();
@@ -116,16 +146,25 @@ Qt::ItemFlags ColumnFilterProxyModel::flags(const QModelIndex &index) const
 
 bool ColumnFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const
 {
+    if (m_filters.isEmpty())
+        return true;
+    if (!sourceParent.isValid() && sourceRow >= 0 && std::size_t(sourceRow) < m_accepted.size())
+        return m_accepted[std::size_t(sourceRow)] != 0;
     return rowPassesFilters(sourceRow, sourceParent, -1);
 }
 
 bool ColumnFilterProxyModel::rowPassesFilters(int sourceRow, const QModelIndex &sourceParent, int skipColumn) const
 {
-    const QAbstractItemModel *source = sourceModel();
-    for (auto it = m_filters.constBegin(); it != m_filters.constEnd(); ++it) {
-        if (it.key() == skipColumn || it.key() >= source->columnCount())
+    return rowPasses(*sourceModel(), m_filters, sourceRow, sourceParent, skipColumn);
+}
+
+bool ColumnFilterProxyModel::rowPasses(const QAbstractItemModel &source, const QHash<int, ColumnFilter> &filters,
+                                       int sourceRow, const QModelIndex &sourceParent, int skipColumn)
+{
+    for (auto it = filters.constBegin(); it != filters.constEnd(); ++it) {
+        if (it.key() == skipColumn || it.key() >= source.columnCount())
             continue;
-        const QModelIndex index = source->index(sourceRow, it.key(), sourceParent);
+        const QModelIndex index = source.index(sourceRow, it.key(), sourceParent);
         if (!it->matches(index.data(Qt::DisplayRole).toString(), index.data(Qt::EditRole)))
             return false;
     }
@@ -138,9 +177,59 @@ void ColumnFilterProxyModel::setSourceModel(QAbstractItemModel *source)
         disconnect(c);
     m_sourceConnections.clear();
     dropSortKeys();
+    m_accepted.clear();
     if (source) {
         // Connected before the base class connects its own handlers, so the
-        // keys are current before it re-sorts for the same change.
+        // keys and the passing rows are current before it re-sorts or
+        // re-filters for the same change.
+        m_sourceConnections
+            << connect(source, &QAbstractItemModel::rowsInserted, this,
+                       [this](const QModelIndex &parent, int first, int last) {
+                           if (m_accepted.empty() || parent.isValid() || first > int(m_accepted.size())) {
+                               m_accepted.clear();
+                               return;
+                           }
+                           std::vector<char> added;
+                           for (int row = first; row <= last; ++row)
+                               added.push_back(rowPassesFilters(row, {}, -1));
+                           m_accepted.insert(m_accepted.begin() + first, added.begin(), added.end());
+                       })
+            << connect(source, &QAbstractItemModel::rowsRemoved, this,
+                       [this](const QModelIndex &parent, int first, int last) {
+                           if (m_accepted.empty() || parent.isValid() || last >= int(m_accepted.size())) {
+                               m_accepted.clear();
+                               return;
+                           }
+                           m_accepted.erase(m_accepted.begin() + first, m_accepted.begin() + last + 1);
+                       })
+            << connect(source, &QAbstractItemModel::dataChanged, this,
+                       [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+                           if (m_accepted.empty())
+                               return;
+                           if (topLeft.parent().isValid() || bottomRight.row() >= int(m_accepted.size())) {
+                               m_accepted.clear();
+                               return;
+                           }
+                           for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+                               m_accepted[std::size_t(row)] = rowPassesFilters(row, {}, -1);
+                       })
+            << connect(source, &QAbstractItemModel::modelReset, this, [this] { m_accepted.clear(); })
+            << connect(source, &QAbstractItemModel::layoutChanged, this,
+                       [this] {
+                           // A source that sorted itself says where each row came from:
+                           // the passing rows move along instead of being filtered again.
+                           const auto *reordering = dynamic_cast<const RowReordering *>(sourceModel());
+                           const std::vector<qsizetype> *order = reordering ? reordering->announcedOrder() : nullptr;
+                           if (!order || order->size() != m_accepted.size()) {
+                               m_accepted.clear();
+                               return;
+                           }
+                           std::vector<char> moved(m_accepted.size());
+                           for (std::size_t row = 0; row < moved.size(); ++row)
+                               moved[row] = m_accepted[std::size_t((*order)[row])];
+                           m_accepted.swap(moved);
+                       })
+            << connect(source, &QAbstractItemModel::rowsMoved, this, [this] { m_accepted.clear(); });
         m_sourceConnections
             << connect(source, &QAbstractItemModel::rowsInserted, this,
                        [this](const QModelIndex &parent, int first, int last) {

@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QSortFilterProxyModel>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -23,6 +24,18 @@ class ColumnFilterProxyModel : public QSortFilterProxyModel
 public:
     explicit ColumnFilterProxyModel(QObject *parent = nullptr);
 
+    // Every column's filter at once, with the source rows that pass them
+    // computed beforehand by acceptedRows() (an empty list: compute as needed).
+    // The rows are re-laid out with one change of the layout, not one
+    // signal per run of hidden rows, which takes minutes on a million rows.
+    void setFilters(const QHash<int, ColumnFilter> &filters, std::vector<char> accepted = {});
+    const QHash<int, ColumnFilter> &filters() const { return m_filters; }
+    // For each source row whether it passes `filters`; reads nothing but the
+    // source model, so it may run on another thread while the source stays
+    // unchanged. Empty when there is no filter or `stopped` said so.
+    std::vector<char> acceptedRows(const QHash<int, ColumnFilter> &filters,
+                                   const std::function<bool()> &stopped = {}) const;
+
     void setColumnFilter(int column, const ColumnFilter &filter);
     void clearColumnFilter(int column);
     void clearAllFilters();
@@ -33,7 +46,9 @@ public:
     // The distinct display texts of a column over the source rows that pass
     // the other columns' filters, sorted, at most `limit` of them. Empty cells
     // are not listed; `hasBlanks` tells whether there were any.
-    QStringList distinctValues(int column, int limit, bool *hasBlanks = nullptr) const;
+    // Reads only the source, as acceptedRows(); `stopped` ends it early.
+    QStringList distinctValues(int column, int limit, bool *hasBlanks = nullptr,
+                               const std::function<bool()> &stopped = {}) const;
 
     // A caption shown in place of the source's header text (an empty text
     // shows an empty header); nullopt gives the source's text back.
@@ -52,10 +67,15 @@ protected:
 
 private:
     bool rowPassesFilters(int sourceRow, const QModelIndex &sourceParent, int skipColumn) const;
+    static bool rowPasses(const QAbstractItemModel &source, const QHash<int, ColumnFilter> &filters, int sourceRow,
+                          const QModelIndex &sourceParent, int skipColumn);
     const CellSortKey &sortKey(int sourceRow, int column) const;
     void dropSortKeys() { m_keysColumn = -1; }
 
     QHash<int, ColumnFilter> m_filters;
+    // Whether each source row passes m_filters, when known; kept in step
+    // with inserted, removed and changed rows, dropped on a new order.
+    std::vector<char> m_accepted;
     QHash<int, QString> m_captions;
     QSet<int> m_readOnly;
     // The sort column's values by source row, read once per sort instead of

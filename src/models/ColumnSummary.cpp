@@ -16,8 +16,9 @@ bool isPatternChar(QChar c) { return c == u'0' || c == u'#' || c == u'.' || c ==
 
 QString plainNumber(double value, int scale)
 {
+    // Sums and averages show the locale's thousands separators ("749.999.250.000,00").
     QLocale locale = DisplayLocale();
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    locale.setNumberOptions(QLocale::DefaultNumberOptions);
     if (scale >= 0)
         return locale.toString(value, 'f', scale);
     return locale.toString(value, 'g', QLocale::FloatingPointShortest);
@@ -44,7 +45,8 @@ QList<SummaryKind> AllSummaryKinds()
             SummaryKind::Count, SummaryKind::Average, SummaryKind::None};
 }
 
-SummaryValue ComputeSummary(const QAbstractItemModel &model, int column, SummaryKind kind, const QList<int> *rows)
+SummaryValue ComputeSummary(const QAbstractItemModel &model, int column, SummaryKind kind, const QList<int> *rows,
+                            const std::function<bool()> &stopped)
 {
     SummaryValue result;
     if (kind == SummaryKind::None || column < 0 || column >= model.columnCount())
@@ -64,6 +66,8 @@ SummaryValue ComputeSummary(const QAbstractItemModel &model, int column, Summary
     QVariant best;
     double bestNumber = 0;
     for (int i = 0; i < rowCount; ++i) {
+        if ((i & 0xFFF) == 0 && stopped && stopped())
+            return {};
         const int row = rows ? rows->at(i) : i;
         const QVariant value = model.index(row, column).data(Qt::EditRole);
         if (IsEmptyCell(value))

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 class QAbstractItemModel;
 
 // The summaries a footer cell or a group footer can show for a column.
@@ -28,8 +30,9 @@ struct SummaryValue
 // Computes a summary over the given top-level rows of a model column (all
 // rows when `rows` is null), reading the edit role. Sum, minimum, maximum
 // and average skip empty cells; Count counts the rows.
+// `stopped` is asked now and then; when it says so the result is null.
 SummaryValue ComputeSummary(const QAbstractItemModel &model, int column, SummaryKind kind,
-                            const QList<int> *rows = nullptr);
+                            const QList<int> *rows = nullptr, const std::function<bool()> &stopped = {});
 
 // The footer text of a summary. `format` is the footer's display format:
 // literal text around a number pattern of 0 # . , as in "Anzahl: 0" or

@@ -28,6 +28,34 @@ struct GroupingProxyModel::Node
     int ownCount() const { return groups.empty() ? int(rows.size()) : int(groups.size()); }
 };
 
+// Built groups: the tree and where each source row sits in it.
+struct GroupingProxyModel::Groups
+{
+    QList<int> columns;
+    int rowCount = 0;
+    std::unique_ptr<Node> root;
+    std::vector<std::pair<Node *, int>> location;
+};
+
+// Where the cells come from while the groups are built.
+struct GroupingProxyModel::Reader
+{
+    const QAbstractItemModel &model;
+    const std::vector<int> *rowMap;
+    const QList<int> &columns;
+    const QStringList &captions;
+    const std::function<bool()> &stopped;
+
+    QModelIndex cell(int row, int column) const
+    {
+        return model.index(rowMap ? (*rowMap)[std::size_t(row)] : row, column);
+    }
+};
+
+namespace {
+struct Stopped {};
+} // namespace
+
 GroupingProxyModel::GroupingProxyModel(QObject *parent)
     : QAbstractItemModel(parent)
     , m_root(std::make_unique<Node>())
@@ -99,31 +127,66 @@ void GroupingProxyModel::rebuild()
     m_location.clear();
     if (!m_source)
         return;
-    const int count = m_source->rowCount();
     const int columns = m_source->columnCount();
     // Grouping columns that the source does not have are ignored.
     QList<int> valid;
-    for (int c : std::as_const(m_groupColumns))
-        if (c >= 0 && c < columns && !valid.contains(c))
+    QStringList captions;
+    for (int c : std::as_const(m_groupColumns)) {
+        if (c >= 0 && c < columns && !valid.contains(c)) {
             valid << c;
+            captions << m_source->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        }
+    }
     m_groupColumns = valid;
-    std::vector<int> rows(count);
-    for (int i = 0; i < count; ++i)
-        rows[i] = i;
-    m_location.assign(count, {nullptr, 0});
-    buildLevel(m_root.get(), rows, 0);
+    std::shared_ptr<Groups> groups = buildGroups(*m_source, nullptr, m_source->rowCount(), valid, captions);
+    m_root = std::move(groups->root);
+    m_location = std::move(groups->location);
 }
 
-void GroupingProxyModel::buildLevel(Node *node, const std::vector<int> &rows, int level)
+std::shared_ptr<GroupingProxyModel::Groups> GroupingProxyModel::buildGroups(
+    const QAbstractItemModel &readModel, const std::vector<int> *rowMap, int rowCount, const QList<int> &columns,
+    const QStringList &captions, const std::function<bool()> &stopped)
 {
-    if (level >= m_groupColumns.size()) {
+    auto groups = std::make_shared<Groups>();
+    groups->columns = columns;
+    groups->rowCount = rowCount;
+    groups->root = std::make_unique<Node>();
+    std::vector<int> rows(std::size_t(std::max(rowCount, 0)));
+    for (int i = 0; i < rowCount; ++i)
+        rows[std::size_t(i)] = i;
+    groups->location.assign(rows.size(), {nullptr, 0});
+    const Reader reader{readModel, rowMap, columns, captions, stopped};
+    try {
+        buildLevel(reader, groups->root.get(), rows, 0, groups->location);
+    } catch (const Stopped &) {
+        return {};
+    }
+    return groups;
+}
+
+bool GroupingProxyModel::setGroupColumns(const QList<int> &columns, const std::shared_ptr<Groups> &groups)
+{
+    if (!groups || !m_source || groups->columns != columns || groups->rowCount != m_source->rowCount())
+        return false;
+    beginResetModel();
+    m_groupColumns = columns;
+    m_root = std::move(groups->root);
+    m_location = std::move(groups->location);
+    endResetModel();
+    return true;
+}
+
+void GroupingProxyModel::buildLevel(const Reader &reader, Node *node, const std::vector<int> &rows, int level,
+                                    std::vector<std::pair<Node *, int>> &location)
+{
+    if (level >= reader.columns.size()) {
         node->rows = rows;
         for (int i = 0; i < int(rows.size()); ++i)
-            m_location[rows[i]] = {node, i};
+            location[std::size_t(rows[std::size_t(i)])] = {node, i};
         return;
     }
-    const int column = m_groupColumns.at(level);
-    const QString caption = m_source->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    const int column = reader.columns.at(level);
+    const QString caption = reader.captions.value(level);
     // Rows gather by their value in one pass; only the distinct values are
     // then put in order. Rows keep the source's order inside a group.
     QHash<QString, int> groupOf;
@@ -131,8 +194,11 @@ void GroupingProxyModel::buildLevel(Node *node, const std::vector<int> &rows, in
     std::vector<std::vector<int>> members;
     std::vector<CellSortKey> keys;
     std::vector<QString> shown;
+    int seen = 0;
     for (int row : rows) {
-        const QModelIndex index = m_source->index(row, column);
+        if ((++seen & 0xFFF) == 0 && reader.stopped && reader.stopped())
+            throw Stopped();
+        const QModelIndex index = reader.cell(row, column);
         const QVariant value = index.data(Qt::EditRole);
         int group = -1;
         if (IsEmptyCell(value)) {
@@ -168,7 +234,7 @@ void GroupingProxyModel::buildLevel(Node *node, const std::vector<int> &rows, in
         group->text = caption + QStringLiteral(" : ") + shown[g];
         group->key = node->key;
         group->key << shown[g];
-        buildLevel(group.get(), members[g], level + 1);
+        buildLevel(reader, group.get(), members[g], level + 1, location);
         node->groups.push_back(std::move(group));
     }
 }

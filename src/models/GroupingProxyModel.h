@@ -4,6 +4,8 @@
 #include <QList>
 #include <QPointer>
 
+#include <QStringList>
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -36,6 +38,20 @@ public:
     QAbstractItemModel *sourceModel() const { return m_source; }
 
     void setGroupColumns(const QList<int> &columns);
+
+    // Groups built apart from the model, so that the reading of every row
+    // may run on another thread (buildGroups), then shown at once.
+    struct Groups;
+    // Groups `rowCount` rows of the source by `columns` (with their
+    // `captions`); a cell of row r is read from `readModel` at row
+    // rowMap[r] (at r without a map). Touches no model state; empty when
+    // `stopped` said so.
+    static std::shared_ptr<Groups> buildGroups(const QAbstractItemModel &readModel, const std::vector<int> *rowMap,
+                                               int rowCount, const QList<int> &columns, const QStringList &captions,
+                                               const std::function<bool()> &stopped = {});
+    // Shows groups built for the source's present rows; false (nothing
+    // changed) when they do not fit them.
+    bool setGroupColumns(const QList<int> &columns, const std::shared_ptr<Groups> &groups);
     const QList<int> &groupColumns() const { return m_groupColumns; }
     void setGroupFootersVisible(bool visible);
     bool groupFootersVisible() const { return m_footers; }
@@ -65,7 +81,9 @@ private:
     struct Node;
 
     void rebuild();
-    void buildLevel(Node *node, const std::vector<int> &rows, int level);
+    struct Reader;
+    static void buildLevel(const Reader &reader, Node *node, const std::vector<int> &rows, int level,
+                           std::vector<std::pair<Node *, int>> &location);
     Node *nodeFor(const QModelIndex &index) const;
     const Node *parentNodeOf(const QModelIndex &index) const;
     void collectRows(const Node *node, QList<int> *rows) const;

@@ -72,6 +72,9 @@ DataGrid::DataGrid(QWidget *parent)
     m_table->setShowGrid(true);
     m_table->verticalHeader()->setVisible(false);
     m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // Rows are one line of text high unless they grow to fit ("Automatische Zeilenhöhe").
+    m_table->verticalHeader()->setMinimumSectionSize(1);
+    m_table->verticalHeader()->setDefaultSectionSize(oneLineRowHeight());
     m_table->setTabKeyNavigation(true);
     m_tree->setUniformRowHeights(true);
     m_tree->setAllColumnsShowFocus(true);
@@ -106,6 +109,16 @@ DataGrid::DataGrid(QWidget *parent)
     });
     connect(m_tree, &QTreeView::collapsed, this, [this](const QModelIndex &index) { rememberCollapsed(index, true); });
     connect(m_tree, &QTreeView::expanded, this, [this](const QModelIndex &index) { rememberCollapsed(index, false); });
+    // The search index follows the shown rows.
+    const auto dropSearchIndex = [this] {
+        m_searchIndex.clear();
+        m_searchIndexColumn = -1;
+    };
+    connect(m_filter, &QAbstractItemModel::rowsInserted, this, dropSearchIndex);
+    connect(m_filter, &QAbstractItemModel::rowsRemoved, this, dropSearchIndex);
+    connect(m_filter, &QAbstractItemModel::modelReset, this, dropSearchIndex);
+    connect(m_filter, &QAbstractItemModel::layoutChanged, this, dropSearchIndex);
+    connect(m_filter, &QAbstractItemModel::dataChanged, this, dropSearchIndex);
     // Footer sums follow every change of the shown rows.
     connect(m_filter, &QAbstractItemModel::dataChanged, this, &DataGrid::invalidateFooter);
     connect(m_filter, &QAbstractItemModel::rowsInserted, this, &DataGrid::invalidateFooter);
@@ -167,6 +180,11 @@ void DataGrid::setUpView(QAbstractItemView *view, GridHeaderView *header)
     connect(header, &QHeaderView::customContextMenuRequested, this, &DataGrid::headerMenuRequested);
     connect(header, &QHeaderView::sectionClicked, this, &DataGrid::headerClicked);
     connect(header, &GridHeaderView::filterButtonClicked, this, [this](int column) { showFilterPopup(column); });
+    // A header let go over the grouping box groups by its column.
+    connect(header, &GridHeaderView::sectionDraggedOut, this, [this](int column, const QPoint &globalPos) {
+        if (m_groupPanel->isVisible() && m_groupPanel->rect().contains(m_groupPanel->mapFromGlobal(globalPos)))
+            groupByColumn(column);
+    });
     connect(header, &QHeaderView::sectionResized, this, [this, header](int logical, int, int size) {
         if (m_syncingHeaders)
             return;
@@ -179,6 +197,12 @@ void DataGrid::setUpView(QAbstractItemView *view, GridHeaderView *header)
             syncHeaders(header, header == m_tableHeader ? static_cast<QHeaderView *>(m_treeHeader) : m_tableHeader);
     });
     connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this, &DataGrid::viewCurrentChanged);
+    // The view would post the model's row on every change of the current row
+    // by itself, also while it makes a just inserted empty row current (the
+    // model drops that row under the view's feet). The grid decides when a
+    // row is posted (viewCurrentChanged).
+    disconnect(view->selectionModel(), SIGNAL(currentRowChanged(QModelIndex, QModelIndex)), view->model(),
+               SLOT(submit()));
 }
 
 void DataGrid::setModel(QAbstractItemModel *model)
@@ -188,6 +212,7 @@ void DataGrid::setModel(QAbstractItemModel *model)
     m_modelConnections.clear();
     m_searchText.clear();
     m_collapsedGroups.clear();
+    m_expandedGroups.clear();
     m_model = model;
     m_filter->clearAllFilters();
     m_filter->sort(-1);
@@ -343,7 +368,9 @@ void DataGrid::syncHeaders(QHeaderView *from, QHeaderView *to)
         const int at = to->visualIndex(logical);
         if (at != visual)
             to->moveSection(at, visual);
-        if (!from->isSectionHidden(logical))
+        // A section being hidden (a grouped column in the tree) reports the
+        // size 0 before it counts as hidden; the other view keeps its width.
+        if (!from->isSectionHidden(logical) && from->sectionSize(logical) > 0)
             to->resizeSection(logical, from->sectionSize(logical));
     }
     m_syncingHeaders = false;
@@ -398,6 +425,16 @@ void DataGrid::applyAutoWidth()
     }
     m_syncingHeaders = false;
     m_footer->update();
+}
+
+void DataGrid::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        m_table->verticalHeader()->setDefaultSectionSize(oneLineRowHeight());
+        if (!m_autoRowHeight)
+            resetRowHeights();
+    }
 }
 
 void DataGrid::resizeEvent(QResizeEvent *event)
@@ -476,6 +513,11 @@ void DataGrid::setAutoRowHeight(bool on)
         resetRowHeights();
     m_tree->doItemsLayout();
     m_table->doItemsLayout();
+}
+
+int DataGrid::oneLineRowHeight() const
+{
+    return QFontMetrics(m_table->font()).height() + 6;
 }
 
 void DataGrid::resetRowHeights()

@@ -6,6 +6,7 @@
 #include "ui/GridPrintData.h"
 #include "ui/GridViewHooks.h"
 
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
@@ -48,8 +49,21 @@ public:
     // Makes every row of the model available before an operation that needs
     // them all; false when the user stopped it (the rows read so far stay).
     using FetchAllFunction = std::function<bool()>;
+    // Work over every row that only reads the model: runs `work` (which asks
+    // `stopped` now and then) where the window keeps answering, behind the
+    // owner's wait window with "Abbrechen"; false when the user stopped it.
+    using StopQuery = std::function<bool()>;
+    using BackgroundFunction = std::function<bool(const std::function<void(const StopQuery &stopped)> &work)>;
+    // The model sorts its own rows (sort through the source); false when stopped.
+    using SourceSortFunction = std::function<bool(int column, Qt::SortOrder order)>;
+    // Why the model refused a value typed into a cell (given as a model index).
+    using InputErrorFunction = std::function<QString(const QModelIndex &modelIndex)>;
 
     static constexpr int kDefaultBestFitRows = 100;
+    // A printout of more pages asks first whether to print it at all.
+    static constexpr int kPagesWithoutQuestion = 500;
+    // Grouped rows beyond this many start with their groups collapsed.
+    static constexpr int kExpandedGroupRows = 100000;
 
     explicit DataGrid(QWidget *parent = nullptr);
     ~DataGrid() override;
@@ -150,6 +164,11 @@ public:
     // behind its wait window), else here. False when the user stopped it.
     bool fetchAllRows();
     void setFetchAllFunction(FetchAllFunction function) { m_fetchAll = std::move(function); }
+    // For a model that may be read from another thread while the window only
+    // reads it too (the console's result): filtering, the filter's value
+    // list and the footer's summaries read its rows there.
+    void setBackgroundFunction(BackgroundFunction function) { m_background = std::move(function); }
+    void setSourceSortFunction(SourceSortFunction function) { m_sourceSort = std::move(function); }
     // The number of rows shown (all rows fetched, filters applied).
     int recordCount();
     // The current row as a row of the model, -1 when none.
@@ -167,6 +186,9 @@ public:
     bool toggleCheckBox(const QModelIndex &viewIndex);
     void setMessageFunction(MessageFunction function) { m_message = std::move(function); }
     void setConfirmFunction(ConfirmFunction function) { m_confirm = std::move(function); }
+    // A value a cell cannot take is shown with this text ("Ungültiges Datum";
+    // without a function "Ungültiger Wert") and the cell stays in edit mode.
+    void setInputErrorFunction(InputErrorFunction function) { m_inputError = std::move(function); }
     static QString notEditableText();
 
     // --- menus ---
@@ -177,6 +199,7 @@ public:
     GridPrintData printData(const QString &title = {});
     // False when nothing could be painted on the device (e.g. an unwritable PDF file).
     bool print(QPagedPaintDevice *device, const QString &title = {});
+    // Asks first when the printout would take more than kPagesWithoutQuestion pages.
     void printPreview(const QString &title = {});
 
     static QString emptyText();
@@ -192,6 +215,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -202,6 +226,7 @@ private:
     QModelIndex gridFocusableCell(QAbstractItemView *view, const QModelIndex &target, int step, bool wrap) override;
     QString gridEmptyText() const override { return emptyText(); }
     bool gridEditsOnFirstClick() const override;
+    bool gridInputRefused(QAbstractItemView *view, const QModelIndex &index) override;
 
     void setUpView(QAbstractItemView *view, GridHeaderView *header);
     void applyColumn(int column);
@@ -223,6 +248,13 @@ private:
     void filterChosen(int column, int choice, const QString &value);
     bool searchKey(QAbstractItemView *view, QKeyEvent *event);
     bool searchFor(const QString &text);
+    // The first shown row from `start` on (then from the top) whose text in
+    // `column` begins with `text`, through the column's sorted index; -1 when none.
+    int searchIndexed(const QString &text, int column, int start);
+    // Rows with the column's texts in order, read behind the owner's wait window.
+    bool buildSearchIndex(int column);
+    // The model row of every shown row; empty with *same set when they are the model's rows in order.
+    std::vector<int> shownToModelRows(bool *same) const;
     QString groupFooterText(int column, const QList<int> &rows) const;
     void showError(const QString &text);
     bool confirm(const QString &question);
@@ -236,12 +268,21 @@ private:
     int bestFitWidth(int column) const;
     // Fetches every row and ends grid mode; false when the user stopped the fetch.
     bool fetchAllForOperation();
+    // Runs read-only work over the rows through the owner's background
+    // function, or here; false when the user stopped it.
+    bool runOverRows(const std::function<void(const StopQuery &stopped)> &work);
+    // Computes the footer's summaries of every column that has one.
+    void computeFooter();
     bool columnFocusable(int column) const;
     void invalidateFooter();
     void fitVisibleRowHeights();
+    int oneLineRowHeight() const;
     void resetRowHeights();
 
     QPointer<QAbstractItemModel> m_model;
+    // The empty row the grid just inserted or appended: moving onto it must
+    // not post it (the model would drop it while the view makes it current).
+    QPersistentModelIndex m_newRow;
     ColumnFilterProxyModel *m_filter;
     GroupingProxyModel *m_grouping;
     GridGroupPanel *m_groupPanel;
@@ -256,11 +297,22 @@ private:
     QList<GridColumn> m_columns;
     QList<QMetaObject::Connection> m_modelConnections;
     QSet<QString> m_collapsedGroups;
+    QSet<QString> m_expandedGroups; // opened by the user while groups start collapsed
     QHash<int, QString> m_footerCache; // footer texts until the rows change
     MessageFunction m_message;
     ConfirmFunction m_confirm;
+    InputErrorFunction m_inputError;
     FetchAllFunction m_fetchAll;
+    BackgroundFunction m_background;
+    SourceSortFunction m_sourceSort;
+    bool m_footerPending = false; // a computation of the footer is on its way
+    bool m_computingFooter = false;
+    bool m_footerStopped = false; // the user stopped it: computed again only when asked
     QString m_searchText;
+    // The shown rows ordered by the case-folded text of m_searchIndexColumn;
+    // dropped whenever the shown rows change.
+    std::vector<int> m_searchIndex;
+    int m_searchIndexColumn = -1;
     int m_searchColumn = -1;
     int m_bestFitRows = kDefaultBestFitRows;
     bool m_gridMode = true;

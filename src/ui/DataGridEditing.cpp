@@ -68,9 +68,15 @@ void DataGrid::viewCurrentChanged(const QModelIndex &current, const QModelIndex 
         }
     }
     // Leaving a row posts it. While the rows themselves change (a delete, a
-    // reset) the model is not asked to post in the middle of that change.
-    if (m_modelBusy == 0 && m_model && previous.isValid() && current.isValid()
-        && (previous.row() != current.row() || previous.parent() != current.parent())) {
+    // reset) the model is not asked to post in the middle of that change, and
+    // the row just inserted is not posted while it becomes the current one:
+    // still empty, the model would drop the very row the view is moving to.
+    const bool rowChanged = previous.isValid() && current.isValid()
+                            && (previous.row() != current.row() || previous.parent() != current.parent());
+    const bool ontoNewRow = m_newRow.isValid() && toModel(current).row() == m_newRow.row();
+    if (m_modelBusy == 0 && m_model && rowChanged && !ontoNewRow) {
+        if (m_newRow.isValid() && toModel(previous).row() == m_newRow.row())
+            m_newRow = QPersistentModelIndex();
         m_model->submit();
     }
     emit currentRowChanged(currentModelRow());
@@ -131,6 +137,15 @@ GridEditMode DataGrid::gridEditMode(QAbstractItemView *, const QModelIndex &inde
     return GridEditMode::Allow;
 }
 
+bool DataGrid::gridInputRefused(QAbstractItemView *, const QModelIndex &index)
+{
+    if (!m_delegate->takeRefusal())
+        return false;
+    const QString reason = m_inputError ? m_inputError(toModel(index)) : QString();
+    showError(reason.isEmpty() ? tr("Ungültiger Wert") : reason);
+    return true;
+}
+
 bool DataGrid::toggleCheckBox(const QModelIndex &viewIndex)
 {
     const QModelIndex modelIndex = toModel(viewIndex);
@@ -180,6 +195,12 @@ bool DataGrid::gridKeyPress(QAbstractItemView *view, QKeyEvent *event)
     case Qt::Key_Escape:
         cancelRow();
         return true;
+    case Qt::Key_End:
+        // Ctrl+End goes to the real last row: the rows not read yet are read
+        // first (the owner does that behind its wait window); the view then moves.
+        if (modifiers == Qt::ControlModifier && m_model && m_model->canFetchMore({}) && !fetchAllRows())
+            return true;
+        return false;
     case Qt::Key_Down: {
         // Down on the last row appends a new row, when the grid may add rows.
         if (modifiers != Qt::NoModifier || view != m_table || !current.isValid() || !m_editingEnabled
@@ -224,6 +245,74 @@ bool DataGrid::searchKey(QAbstractItemView *view, QKeyEvent *event)
     return true;
 }
 
+std::vector<int> DataGrid::shownToModelRows(bool *same) const
+{
+    std::vector<int> rows;
+    *same = !m_filter->hasFilters() && m_filter->sortColumn() < 0;
+    if (*same)
+        return rows;
+    const int shown = m_filter->rowCount();
+    rows.reserve(std::size_t(shown));
+    for (int r = 0; r < shown; ++r)
+        rows.push_back(m_filter->mapToSource(m_filter->index(r, 0)).row());
+    return rows;
+}
+
+bool DataGrid::buildSearchIndex(int column)
+{
+    bool same = false;
+    const std::vector<int> modelRows = shownToModelRows(&same);
+    const int shown = m_filter->rowCount();
+    const QAbstractItemModel &model = *m_model;
+    std::vector<int> index;
+    const bool done = runOverRows([&](const StopQuery &stopped) {
+        std::vector<std::pair<QString, int>> texts;
+        texts.reserve(std::size_t(shown));
+        for (int r = 0; r < shown; ++r) {
+            if ((r & 0xFFF) == 0 && stopped())
+                return;
+            const int modelRow = same ? r : modelRows[std::size_t(r)];
+            texts.emplace_back(model.index(modelRow, column).data(Qt::DisplayRole).toString().toCaseFolded(), r);
+        }
+        std::stable_sort(texts.begin(), texts.end(),
+                         [](const auto &a, const auto &b) { return a.first < b.first; });
+        index.reserve(texts.size());
+        for (const auto &entry : texts)
+            index.push_back(entry.second);
+    });
+    if (!done || int(index.size()) != shown)
+        return false;
+    m_searchIndex = std::move(index);
+    m_searchIndexColumn = column;
+    return true;
+}
+
+int DataGrid::searchIndexed(const QString &text, int column, int start)
+{
+    if (m_searchIndexColumn != column || int(m_searchIndex.size()) != m_filter->rowCount()) {
+        m_searchIndex.clear();
+        m_searchIndexColumn = -1;
+        if (!buildSearchIndex(column))
+            return -1;
+    }
+    const QString prefix = text.toCaseFolded();
+    const auto folded = [&](int row) { return m_filter->index(row, column).data(Qt::DisplayRole).toString().toCaseFolded(); };
+    // The texts that begin with the prefix stand together in the index.
+    const auto first = std::partition_point(m_searchIndex.begin(), m_searchIndex.end(),
+                                            [&](int row) { return folded(row) < prefix; });
+    const auto last = std::partition_point(first, m_searchIndex.end(),
+                                           [&](int row) { return folded(row).startsWith(prefix); });
+    int best = -1;
+    int wrapped = -1;
+    for (auto it = first; it != last; ++it) {
+        if (*it >= start && (best < 0 || *it < best))
+            best = *it;
+        if (wrapped < 0 || *it < wrapped)
+            wrapped = *it;
+    }
+    return best >= 0 ? best : wrapped;
+}
+
 bool DataGrid::searchFor(const QString &text)
 {
     if (!m_model || text.isEmpty())
@@ -235,24 +324,31 @@ bool DataGrid::searchFor(const QString &text)
         column = current.isValid() ? current.column() : (visibleColumns().isEmpty() ? 0 : visibleColumns().first());
     const int rows = m_filter->rowCount();
     const int start = current.isValid() ? current.row() : 0;
-    // From the current row on, then from the top: the first row whose text begins with the search text.
-    for (int i = 0; i < rows; ++i) {
+    // From the current row on, then from the top: the first row whose text
+    // begins with the search text. The next rows are looked at directly;
+    // beyond them a long list is searched through its sorted index.
+    constexpr int kDirectRows = 2000;
+    const int direct = rows > kDirectRows * 2 ? kDirectRows : rows;
+    int found = -1;
+    for (int i = 0; i < direct && found < 0; ++i) {
         const int row = (start + i) % rows;
-        const QString cell = m_filter->index(row, column).data(Qt::DisplayRole).toString();
-        if (!cell.startsWith(text, Qt::CaseInsensitive))
-            continue;
-        const int cursorColumn = current.isValid() ? current.column() : column;
-        const QModelIndex target = fromFilter(m_filter->index(row, cursorColumn));
-        m_searching = true;
-        if (view == m_tree)
-            for (QModelIndex parent = target.parent(); parent.isValid(); parent = parent.parent())
-                m_tree->expand(parent);
-        view->setCurrentIndex(target);
-        view->scrollTo(target);
-        m_searching = false;
-        return true;
+        if (m_filter->index(row, column).data(Qt::DisplayRole).toString().startsWith(text, Qt::CaseInsensitive))
+            found = row;
     }
-    return false;
+    if (found < 0 && direct < rows)
+        found = searchIndexed(text, column, start);
+    if (found < 0)
+        return false;
+    const int cursorColumn = current.isValid() ? current.column() : column;
+    const QModelIndex target = fromFilter(m_filter->index(found, cursorColumn));
+    m_searching = true;
+    if (view == m_tree)
+        for (QModelIndex parent = target.parent(); parent.isValid(); parent = parent.parent())
+            m_tree->expand(parent);
+    view->setCurrentIndex(target);
+    view->scrollTo(target);
+    m_searching = false;
+    return true;
 }
 
 bool DataGrid::modelAllowsEditing() const
@@ -294,6 +390,7 @@ bool DataGrid::insertModelRowAt(int row)
         showError(notEditableText());
         return false;
     }
+    m_newRow = m_model->index(row, 0);
     setCurrentModelRow(row);
     activeView()->setFocus();
     return true;

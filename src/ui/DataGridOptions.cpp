@@ -10,6 +10,7 @@
 #include "models/GroupingProxyModel.h"
 
 #include <QHeaderView>
+#include <QScopedValueRollback>
 
 bool DataGrid::fetchAllRows()
 {
@@ -26,6 +27,14 @@ bool DataGrid::fetchAllRows()
     }
     while (m_model->canFetchMore({}))
         m_model->fetchMore({});
+    return true;
+}
+
+bool DataGrid::runOverRows(const std::function<void(const StopQuery &stopped)> &work)
+{
+    if (m_background)
+        return m_background(work);
+    work([] { return false; });
     return true;
 }
 
@@ -62,6 +71,9 @@ void DataGrid::setGroupBoxVisible(bool visible)
         return;
     m_groupBoxVisible = visible;
     m_groupPanel->setVisible(visible);
+    // A header dragged up out of the header row lands on the box.
+    m_tableHeader->setGroupDragEnabled(visible && m_groupingEnabled);
+    m_treeHeader->setGroupDragEnabled(visible && m_groupingEnabled);
     emit groupBoxVisibleChanged(visible);
 }
 
@@ -80,6 +92,12 @@ void DataGrid::setColumnFilterEnabled(bool on)
     }
     m_tableHeader->setFilterButtonsVisible(on);
     m_treeHeader->setFilterButtonsVisible(on);
+    // The buttons take room beside the captions.
+    if (on)
+        for (int c = 0; c < m_columns.size(); ++c)
+            if (m_columns[c].visible && !m_columns[c].fixedWidth && c < m_tableHeader->count()
+                && columnWidth(c) < m_tableHeader->captionWidth(c) + 16)
+                setColumnWidth(c, m_tableHeader->captionWidth(c) + 16);
 }
 
 void DataGrid::setIncrementalSearch(bool on)
@@ -133,6 +151,9 @@ void DataGrid::setFooterVisible(bool visible)
     const bool changed = visible != m_footerVisible;
     m_footerVisible = visible;
     m_footer->setVisible(visible);
+    m_footerStopped = false;
+    if (visible)
+        computeFooter();
     // Group footers show under expanded groups while the footer is on.
     m_grouping->setGroupFootersVisible(visible);
     m_footer->update();
@@ -159,7 +180,13 @@ void DataGrid::sortByColumn(int column, Qt::SortOrder order)
         // The proxy passes the model's order through unchanged.
         if (m_filter->sortColumn() >= 0)
             m_filter->sort(-1);
-        m_model->sort(column, order);
+        if (m_sourceSort) {
+            // Stopped by the user: the rows keep their order.
+            if (!m_sourceSort(column, order))
+                return;
+        } else {
+            m_model->sort(column, order);
+        }
         m_sourceSortColumn = column;
         m_sourceSortOrder = order;
     } else {
@@ -209,9 +236,29 @@ void DataGrid::groupByColumn(int column)
     if (columns.contains(column) || !fetchAllForOperation())
         return;
     columns << column;
+    postRow();
     if (!m_grouping->sourceModel())
         m_grouping->setSourceModel(m_filter);
-    m_grouping->setGroupColumns(columns);
+    // The rows' values are read where the window keeps answering: from the
+    // model itself, by the model row each shown row stands for.
+    bool sameRows = false;
+    const std::vector<int> rowMap = shownToModelRows(&sameRows);
+    const int shown = m_filter->rowCount();
+    QStringList captions;
+    for (int c : std::as_const(columns))
+        captions << m_filter->headerData(c, Qt::Horizontal).toString();
+    std::shared_ptr<GroupingProxyModel::Groups> groups;
+    const QAbstractItemModel &model = *m_model;
+    if (!runOverRows([&](const StopQuery &stopped) {
+            groups = GroupingProxyModel::buildGroups(model, sameRows ? nullptr : &rowMap, shown, columns, captions, stopped);
+        })
+        || !groups) {
+        if (m_grouping->groupColumns().isEmpty())
+            m_grouping->setSourceModel(nullptr);
+        return; // stopped: the rows stay as they were
+    }
+    if (!m_grouping->setGroupColumns(columns, groups))
+        m_grouping->setGroupColumns(columns);
     // The grouped column's values show in the group rows, not as a column.
     m_treeHeader->setSectionHidden(column, true);
     syncHeaders(m_tableHeader, m_treeHeader);
@@ -246,6 +293,7 @@ void DataGrid::clearGrouping()
     // Without grouping the tree does not follow the rows: a lazily growing list stays cheap.
     m_grouping->setSourceModel(nullptr);
     m_collapsedGroups.clear();
+    m_expandedGroups.clear();
     updateGroupPanel();
     emit groupingChanged();
 }
@@ -274,23 +322,31 @@ void DataGrid::spanGroupRows(const QModelIndex &parent)
 void DataGrid::expandAllGroups()
 {
     m_collapsedGroups.clear();
+    m_expandedGroups.clear();
     m_tree->expandAll();
 }
 
 void DataGrid::rememberCollapsed(const QModelIndex &index, bool collapsed)
 {
     const QString key = index.data(GroupingProxyModel::GroupKeyRole).toStringList().join(QChar(0x1F));
-    if (collapsed)
+    if (collapsed) {
         m_collapsedGroups.insert(key);
-    else
+        m_expandedGroups.remove(key);
+    } else {
         m_collapsedGroups.remove(key);
+        m_expandedGroups.insert(key);
+    }
 }
 
 void DataGrid::restoreExpandedGroups()
 {
     // Groups are expanded unless the user collapsed them, also after the
-    // groups were rebuilt by a change of the rows.
+    // groups were rebuilt by a change of the rows. Over very many rows they
+    // start collapsed (laying out a million rows in the tree holds the
+    // window); then only the groups the user opened are expanded.
+    const bool startCollapsed = m_grouping->sourceModel() && m_grouping->sourceModel()->rowCount() > kExpandedGroupRows;
     const QSet<QString> collapsed = m_collapsedGroups;
+    const QSet<QString> expanded = m_expandedGroups;
     std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
         const int rows = m_grouping->rowCount(parent);
         for (int row = 0; row < rows; ++row) {
@@ -298,19 +354,32 @@ void DataGrid::restoreExpandedGroups()
             if (m_grouping->rowKind(index) != GroupingProxyModel::RowKind::Group)
                 continue;
             const QString key = index.data(GroupingProxyModel::GroupKeyRole).toStringList().join(QChar(0x1F));
-            m_tree->setExpanded(index, !collapsed.contains(key));
+            m_tree->setExpanded(index, startCollapsed ? expanded.contains(key) : !collapsed.contains(key));
             walk(index);
         }
     };
     walk({});
     m_collapsedGroups = collapsed;
+    m_expandedGroups = expanded;
 }
 
 void DataGrid::setColumnFilter(int column, const ColumnFilter &filter)
 {
     if (!m_model || column < 0 || column >= m_columns.size() || !fetchAllForOperation())
         return;
-    m_filter->setColumnFilter(column, filter);
+    QHash<int, ColumnFilter> filters = m_filter->filters();
+    if (filter.isActive())
+        filters.insert(column, filter);
+    else
+        filters.remove(column);
+    if (filters == m_filter->filters())
+        return;
+    // A row being edited is posted before rows may vanish under it.
+    postRow();
+    std::vector<char> accepted;
+    if (!runOverRows([&](const StopQuery &stopped) { accepted = m_filter->acceptedRows(filters, stopped); }))
+        return; // stopped: the filter stays as it was
+    m_filter->setFilters(filters, std::move(accepted));
     m_tableHeader->viewport()->update();
     m_treeHeader->viewport()->update();
     emit filterChanged();
@@ -330,7 +399,14 @@ QStringList DataGrid::filterValues(int column, bool *hasBlanks)
 {
     // Stopped while the rows were read: the values of the rows read so far.
     fetchAllForOperation();
-    return m_filter->distinctValues(column, GridFilterPopup::kMaxValues, hasBlanks);
+    QStringList values;
+    bool blanks = false;
+    runOverRows([&](const StopQuery &stopped) {
+        values = m_filter->distinctValues(column, GridFilterPopup::kMaxValues, &blanks, stopped);
+    });
+    if (hasBlanks)
+        *hasBlanks = blanks;
+    return values;
 }
 
 GridFilterPopup *DataGrid::showFilterPopup(int column)
@@ -387,15 +463,68 @@ void DataGrid::setFooterSummary(int column, SummaryKind kind, const QString &for
         return;
     m_columns[column].footerSummary = kind;
     m_columns[column].footerFormat = format;
+    m_footerStopped = false;
     if (kind != SummaryKind::None && m_footerVisible)
         fetchAllForOperation();
     invalidateFooter();
+    if (m_footerVisible)
+        computeFooter();
     m_tree->viewport()->update();
 }
 
 void DataGrid::invalidateFooter()
 {
     m_footerCache.clear();
+    m_footer->update();
+    // Summaries over many rows are not computed while the footer paints;
+    // they follow as soon as the window is idle.
+    if (m_footerVisible && m_background && !m_footerPending) {
+        m_footerPending = true;
+        QMetaObject::invokeMethod(this, [this] {
+            m_footerPending = false;
+            if (m_footerVisible && !m_footerStopped)
+                computeFooter();
+        }, Qt::QueuedConnection);
+    }
+}
+
+void DataGrid::computeFooter()
+{
+    // Asked again from the wait window's loop while computing: the running
+    // computation fills the footer (a nested one would run on the window's thread).
+    if (!m_model || m_computingFooter)
+        return;
+    const QScopedValueRollback computing(m_computingFooter, true);
+    QList<int> columns;
+    for (int c = 0; c < m_columns.size(); ++c)
+        if (m_columns[c].footerSummary != SummaryKind::None && !m_footerCache.contains(c))
+            columns << c;
+    if (columns.isEmpty())
+        return;
+    // The footer summarises the rows shown, after the filters: read from the
+    // model itself by their model rows, so the work may run on another thread.
+    QList<int> rows;
+    const bool filtered = m_filter->hasFilters();
+    if (filtered) {
+        const int shown = m_filter->rowCount();
+        rows.reserve(shown);
+        for (int r = 0; r < shown; ++r)
+            rows << m_filter->mapToSource(m_filter->index(r, 0)).row();
+    }
+    QList<SummaryValue> values;
+    QList<SummaryKind> kinds;
+    for (int c : std::as_const(columns))
+        kinds << m_columns[c].footerSummary;
+    const QAbstractItemModel &model = *m_model;
+    const bool done = runOverRows([&](const StopQuery &stopped) {
+        for (int i = 0; i < columns.size(); ++i)
+            values << ComputeSummary(model, columns[i], kinds[i], filtered ? &rows : nullptr, stopped);
+    });
+    m_footerStopped = !done;
+    if (!done || values.size() != columns.size())
+        return; // stopped: the footer shows nothing until it is asked again
+    for (int i = 0; i < columns.size(); ++i)
+        m_footerCache.insert(columns[i], FormatSummary(kinds[i], values[i], m_columns[columns[i]].footerFormat));
     m_footer->update();
 }
 
@@ -407,7 +536,9 @@ QString DataGrid::footerText(int column)
     const auto cached = m_footerCache.constFind(column);
     if (cached != m_footerCache.constEnd())
         return *cached;
-    // The footer summarises the rows shown, after the filters.
+    // With a background function the footer is computed apart from painting.
+    if (m_background && m_footerVisible)
+        return {};
     const QString text = FormatSummary(options->footerSummary,
                                        ComputeSummary(*m_filter, column, options->footerSummary), options->footerFormat);
     m_footerCache.insert(column, text);

@@ -2,6 +2,7 @@
 #include "ui/DataGrid.h"
 
 #include "models/ColumnFilterProxyModel.h"
+#include "models/DisplayLocale.h"
 #include "ui/GridItemDelegate.h"
 #include "ui/GridPrinter.h"
 #include "models/GroupingProxyModel.h"
@@ -91,5 +92,13 @@ bool DataGrid::print(QPagedPaintDevice *device, const QString &title)
 
 void DataGrid::printPreview(const QString &title)
 {
+    // A printout of hundreds of pages takes long to lay out and much memory:
+    // the user is asked first.
+    fetchAllRows();
+    const qsizetype rows = m_filter->rowCount() + (m_footerVisible ? 1 : 0);
+    const int pages = GridPrinter::estimatedPageCount(rows);
+    if (pages > kPagesWithoutQuestion
+        && !confirm(tr("Der Ausdruck umfasst etwa %1 Seiten. Trotzdem drucken?").arg(DisplayLocale().toString(pages))))
+        return;
     GridPrinter::showPreview(printData(title), this);
 }

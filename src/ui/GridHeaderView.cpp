@@ -1,11 +1,11 @@
 #include "ui/GridHeaderView.h"
 
 #include <QApplication>
-#include <QDrag>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOption>
+
+#include <utility>
 
 namespace {
 constexpr int kButtonWidth = 14;
@@ -47,21 +47,27 @@ QRect GridHeaderView::filterButtonRect(int logicalIndex) const
 
 void GridHeaderView::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
 {
+    // The style may leave the painter clipped to the caption; the button goes beside it.
+    painter->save();
     QHeaderView::paintSection(painter, rect, logicalIndex);
+    painter->restore();
     if (!m_filterButtons || (m_filterable && !m_filterable(logicalIndex)))
         return;
+    // Drawn here, not by the style: a style sheet's style draws no arrow of its own.
     painter->save();
+    painter->setClipRect(rect);
     const QRect button = buttonRectIn(rect);
     const bool active = m_filtered && m_filtered(logicalIndex);
-    QStyleOption arrow;
-    arrow.initFrom(this);
-    arrow.rect = button;
-    if (active) {
-        // An active filter shows a highlighted button.
-        painter->fillRect(button, palette().color(QPalette::Highlight));
-        arrow.palette.setColor(QPalette::ButtonText, palette().color(QPalette::HighlightedText));
-    }
-    style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, painter, this);
+    // An active filter shows a highlighted button.
+    painter->fillRect(button, palette().color(active ? QPalette::Highlight : QPalette::Button));
+    painter->setPen(palette().color(QPalette::Mid));
+    painter->drawRect(button.adjusted(0, 0, -1, -1));
+    const QPointF centre = QRectF(button).center();
+    const QPolygonF arrow{centre + QPointF(-3.5, -1.5), centre + QPointF(3.5, -1.5), centre + QPointF(0, 2.5)};
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(palette().color(active ? QPalette::HighlightedText : QPalette::ButtonText));
+    painter->drawPolygon(arrow);
     painter->restore();
 }
 
@@ -81,21 +87,19 @@ void GridHeaderView::mousePressEvent(QMouseEvent *event)
 
 void GridHeaderView::mouseMoveEvent(QMouseEvent *event)
 {
+    if (m_draggedSection >= 0)
+        return; // the header follows the mouse until it is let go (the button stays grabbed here)
     const QPoint pos = event->position().toPoint();
     const bool leftHeader = pos.y() > height() || pos.y() < 0;
     if (m_groupDrag && m_pressedSection >= 0 && (event->buttons() & Qt::LeftButton) && leftHeader
         && (pos - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
-        const int section = m_pressedSection;
+        m_draggedSection = m_pressedSection;
         m_pressedSection = -1;
         // End the header's own press (section move or click) where it began.
         QMouseEvent release(QEvent::MouseButtonRelease, QPointF(m_pressPos), event->globalPosition(), Qt::LeftButton,
                             Qt::NoButton, Qt::NoModifier);
         QHeaderView::mouseReleaseEvent(&release);
-        auto *mime = new QMimeData;
-        mime->setData(columnMimeType(), QByteArray::number(section));
-        auto *drag = new QDrag(this);
-        drag->setMimeData(mime);
-        drag->exec(Qt::MoveAction);
+        setCursor(Qt::DragMoveCursor);
         return;
     }
     QHeaderView::mouseMoveEvent(event);
@@ -104,5 +108,11 @@ void GridHeaderView::mouseMoveEvent(QMouseEvent *event)
 void GridHeaderView::mouseReleaseEvent(QMouseEvent *event)
 {
     m_pressedSection = -1;
+    if (m_draggedSection >= 0 && event->button() == Qt::LeftButton) {
+        const int section = std::exchange(m_draggedSection, -1);
+        unsetCursor();
+        emit sectionDraggedOut(section, event->globalPosition().toPoint());
+        return;
+    }
     QHeaderView::mouseReleaseEvent(event);
 }

@@ -30,6 +30,9 @@ public:
 
 signals:
     void filterButtonClicked(int logicalIndex);
+    // A section dragged out of the header row was let go at `globalPos`
+    // (the grid groups by it when that is over its grouping box).
+    void sectionDraggedOut(int logicalIndex, const QPoint &globalPos);
 
 protected:
     void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
@@ -45,5 +48,6 @@ private:
     std::function<bool(int)> m_filterable;
     std::function<bool(int)> m_filtered;
     int m_pressedSection = -1;
+    int m_draggedSection = -1; // a section being dragged out of the header row
     QPoint m_pressPos;
 };

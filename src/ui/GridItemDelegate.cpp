@@ -3,6 +3,7 @@
 #include "models/GroupingProxyModel.h"
 
 #include <QApplication>
+#include <QMetaProperty>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTreeView>
@@ -101,6 +102,16 @@ void GridItemDelegate::paintGridLines(QPainter *painter, const QStyleOptionViewI
     painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
     painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
     painter->restore();
+}
+
+void GridItemDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const
+{
+    const QByteArray property = editor->metaObject()->userProperty().name();
+    if (property.isEmpty()) {
+        QStyledItemDelegate::setModelData(editor, model, index);
+        return;
+    }
+    m_refused = !model->setData(index, editor->property(property.constData()), Qt::EditRole);
 }
 
 QSize GridItemDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const

@@ -5,6 +5,7 @@
 #include <QStyledItemDelegate>
 
 #include <functional>
+#include <utility>
 
 // Paints the grid's cells: check-box columns as check boxes (toggled by a
 // click), the columns' alignment, wrapped text when rows grow to fit, group
@@ -30,6 +31,12 @@ public:
     // Whether a check-box cell shows as checked (an empty cell shows unchecked).
     static bool isChecked(const GridColumn &column, const QVariant &value);
 
+    // Stores the editor's value; a value the model refuses is remembered
+    // (takeRefusal) so that the view keeps the editor open.
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+    // Whether the last stored value was refused; clears the mark.
+    bool takeRefusal() const { return std::exchange(m_refused, false); }
+
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
@@ -40,4 +47,5 @@ private:
     QRect checkBoxRect(const QStyleOptionViewItem &option) const;
 
     Callbacks m_callbacks;
+    mutable bool m_refused = false;
 };

@@ -1,6 +1,8 @@
 #include "ui/GridPrinter.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QPdfWriter>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
@@ -198,6 +200,22 @@ int GridPrinter::render(const GridPrintData &data, QPagedPaintDevice &device)
     const int pages = PageRenderer(data, device).run(&painter);
     painter.end();
     return pages;
+}
+
+int GridPrinter::estimatedPageCount(qsizetype rows)
+{
+    // The same page and font as the printout, on a PDF writer that is never painted on.
+    QBuffer nowhere;
+    nowhere.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&nowhere);
+    setUpPage(writer);
+    const QFont font(QStringLiteral("DejaVu Sans"), 8);
+    const double rowHeight = QFontMetricsF(font, &writer).height() * 1.35;
+    const double top = mmToDevice(kHeaderMm, writer);
+    const double bottom = writer.height() - mmToDevice(kFooterMm, writer);
+    // Below the captions every page holds this many rows.
+    const qsizetype perPage = std::max<qsizetype>(1, qsizetype((bottom - top - rowHeight) / rowHeight));
+    return int(std::max<qsizetype>(1, (rows + perPage - 1) / perPage));
 }
 
 void GridPrinter::showPreview(const GridPrintData &data, QWidget *parent)

@@ -23,6 +23,8 @@ public:
     static QString pageFooterText(int page, int pageCount);
     // Renders every page; returns the number of pages.
     static int render(const GridPrintData &data, QPagedPaintDevice &device);
+    // About how many pages `rows` rows take on the printer's page.
+    static int estimatedPageCount(qsizetype rows);
     // The modal print preview, from which the user prints.
     static void showPreview(const GridPrintData &data, QWidget *parent);
 };

@@ -4,7 +4,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QModelIndex>
+#include <QMetaProperty>
 #include <QPainter>
+#include <QPointer>
 #include <QTableView>
 #include <QTreeView>
 
@@ -31,6 +33,9 @@ public:
     virtual QString gridEmptyText() const = 0;
     // Whether a click on a cell opens its editor at once (not only a second click).
     virtual bool gridEditsOnFirstClick() const = 0;
+    // Whether the model refused the value the view's editor just stored;
+    // then the grid has told the user why and the editor stays open.
+    virtual bool gridInputRefused(QAbstractItemView *view, const QModelIndex &index) = 0;
 
 protected:
     ~GridViewHooks() = default;
@@ -69,6 +74,63 @@ public:
     bool isEditing() const { return this->state() == QAbstractItemView::EditingState; }
 
 protected:
+    // A value the cell cannot take keeps its editor open, with the text as
+    // typed, until the user corrects it or drops it with Esc.
+    void commitData(QWidget *editor) override
+    {
+        if (m_telling)
+            return; // the message about the value is showing; its focus change stores nothing
+        const QByteArray property = editor ? QByteArray(editor->metaObject()->userProperty().name()) : QByteArray();
+        const QVariant value = property.isEmpty() ? QVariant() : editor->property(property.constData());
+        if (editor && editor == m_refusedEditor && value == m_refusedValue) {
+            // Told already (a click first takes the focus, then presses): the value is still refused.
+            editor->setFocus();
+            return;
+        }
+        const QModelIndex index = this->currentIndex();
+        View::commitData(editor);
+        if (this->indexWidget(index) != editor) {
+            m_refusedEditor = nullptr;
+            return;
+        }
+        // The message runs its own event loop; the editor may be gone after it.
+        const QPointer<QWidget> stillOpen(editor);
+        m_telling = true;
+        const bool refused = m_hooks->gridInputRefused(this, index);
+        m_telling = false;
+        m_refusedEditor = refused ? stillOpen : nullptr;
+        m_refusedValue = refused ? value : QVariant();
+        if (refused && stillOpen) {
+            this->activateWindow();
+            stillOpen->setFocus();
+        }
+    }
+
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override
+    {
+        if (m_telling)
+            return;
+        if (editor && editor == m_refusedEditor && hint != QAbstractItemDelegate::RevertModelCache) {
+            editor->setFocus();
+            return;
+        }
+        m_refusedEditor = nullptr;
+        View::closeEditor(editor, hint);
+    }
+
+    // Stores the open editor before the cursor leaves its cell; false when
+    // its value was refused (the cursor stays).
+    bool storeEditorBeforeLeaving()
+    {
+        if (this->state() != QAbstractItemView::EditingState)
+            return true;
+        QWidget *editor = this->indexWidget(this->currentIndex());
+        if (!editor)
+            return true;
+        commitData(editor);
+        return m_refusedEditor != editor;
+    }
+
     void keyPressEvent(QKeyEvent *event) override
     {
         if (m_hooks->gridKeyPress(this, event))
@@ -98,6 +160,8 @@ protected:
 
     void mousePressEvent(QMouseEvent *event) override
     {
+        if (this->indexAt(event->position().toPoint()) != this->currentIndex() && !storeEditorBeforeLeaving())
+            return;
         View::mousePressEvent(event);
         if (event->button() != Qt::LeftButton || event->modifiers() != Qt::NoModifier
             || !m_hooks->gridEditsOnFirstClick() || this->state() == QAbstractItemView::EditingState)
@@ -110,6 +174,8 @@ protected:
 
     QModelIndex moveCursor(QAbstractItemView::CursorAction action, Qt::KeyboardModifiers modifiers) override
     {
+        if (!storeEditorBeforeLeaving())
+            return this->currentIndex();
         const QModelIndex target = View::moveCursor(action, modifiers);
         const bool backwards = action == QAbstractItemView::MoveLeft || action == QAbstractItemView::MovePrevious
                                || action == QAbstractItemView::MoveHome;
@@ -130,6 +196,9 @@ protected:
 
 private:
     GridViewHooks *m_hooks;
+    QPointer<QWidget> m_refusedEditor;
+    QVariant m_refusedValue;
+    bool m_telling = false;
 };
 
 using GridTableView = GridView<QTableView>;

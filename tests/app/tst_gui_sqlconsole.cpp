@@ -451,7 +451,12 @@ void TstGuiSqlConsole::joinCannotBeEdited()
     QVERIFY(view->model()->setData(view->model()->index(0, 1), QStringLiteral("x")));
     QVERIFY(!grid.postRow());
     QVERIFY(answers.done());
-    QCOMPARE(answers.texts, QStringList{QStringLiteral("Diese Datenmenge kann nicht bearbeitet werden")});
+    // The fixed text, and below it why.
+    QCOMPARE(answers.texts.size(), 1);
+    const QStringList lines = answers.texts[0].split(u'\n');
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0], QStringLiteral("Diese Datenmenge kann nicht bearbeitet werden"));
+    QVERIFY2(lines[1].startsWith(QStringLiteral("Die Abfrage liest nicht aus genau einer Tabelle")), qPrintable(lines[1]));
     QCOMPARE(view->model()->index(0, 1).data().toString(), QStringLiteral("Name 1"));
     QVERIFY(!(view->model()->flags(view->model()->index(0, 1)) & Qt::ItemIsEditable));
 }

@@ -170,7 +170,7 @@ void TestResultSetModel::packetsOfHundredRows()
     QCOMPARE(model.rowCount(), rows);
     // The rows arrive in order, none twice.
     for (int row = 0; row < rows; ++row)
-        QCOMPARE(model.data(model.index(row, 0)).toString(), QString::number(row + 1));
+        QCOMPARE(model.data(model.index(row, 0), Qt::EditRole).toString(), QString::number(row + 1));
     QVERIFY(model.fetchError().isEmpty());
 }
 
@@ -266,7 +266,10 @@ void TestResultSetModel::numbersInTheUsersForm()
     m_connection->executeDirect(QStringLiteral("insert into ZAHLEN values (1, 1.25, 1234.5)"));
     auto model = openModel(QStringLiteral("select ID, BETRAG, D from ZAHLEN"));
     QCOMPARE(model->data(model->index(0, 1)).toString(), shown.at(0));
-    QCOMPARE(model->data(model->index(0, 2)).toString(), shown.at(1));
+    // Shown with the thousands separator; the editor gets the number without it.
+    const QString grouped = QLocale(locale).toString(1234.5, 'f', 1);
+    QCOMPARE(model->data(model->index(0, 2)).toString(), grouped);
+    QVERIFY(grouped.size() == shown.at(1).size() + 1);
     QCOMPARE(model->data(model->index(0, 2), Qt::EditRole).toString(), shown.at(1));
 
     // The shown texts read back as the same values: closing an editor unchanged writes nothing.
@@ -348,7 +351,7 @@ void TestResultSetModel::sortingOrdersAllRows()
     model.sort(2);
     QCOMPARE(model.data(model.index(245, 0)).toString(), QStringLiteral("5"));
     for (int row = 246; row < 250; ++row)
-        QCOMPARE(model.data(model.index(row, 0)).toString(), QString::number(row - 245));
+        QCOMPARE(model.data(model.index(row, 0), Qt::EditRole).toString(), QString::number(row - 245));
     QVERIFY(!model.data(model.index(0, 2), ResultSetModel::ValueRole).isValid());
     // Rows are still written back by their own values after sorting.
     QVERIFY(model.setData(model.index(249, 1), QStringLiteral("Vier")));
@@ -379,7 +382,7 @@ void TestResultSetModel::brokenConnectionEndsFetchingWithItsError()
     QVERIFY(!model.canFetchMore());
     // The rows read before the break stay, complete.
     const int last = model.rowCount() - 1;
-    QCOMPARE(model.data(model.index(last, 0)).toString(), QString::number(last + 1));
+    QCOMPARE(model.data(model.index(last, 0), Qt::EditRole).toString(), QString::number(last + 1));
     QCOMPARE(model.data(model.index(last, 1)).toString(), QString(200, u'x'));
 }
 

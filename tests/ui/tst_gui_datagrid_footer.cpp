@@ -117,16 +117,16 @@ void TestDataGridFooter::footerMenuFromARightClick()
     maximum->trigger();
     menu->close();
     QCOMPARE(grid.column(2).footerSummary, SummaryKind::Maximum);
-    QCOMPARE(grid.footerText(2), QString("1234"));
+    QCOMPARE(grid.footerText(2), QString("1.234"));
 }
 
 void TestDataGridFooter::footerMenuOffersEverySummary_data()
 {
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("text");
-    QTest::newRow("Summe") << "Summe" << "1359";
+    QTest::newRow("Summe") << "Summe" << "1.359";
     QTest::newRow("Minimum") << "Minimum" << "0";
-    QTest::newRow("Maximum") << "Maximum" << "1234";
+    QTest::newRow("Maximum") << "Maximum" << "1.234";
     QTest::newRow("Anzahl") << "Anzahl" << "5";
     QTest::newRow("Mittelwert") << "Mittelwert" << "339,75";
     QTest::newRow("Keine") << "Keine" << "";
@@ -161,7 +161,7 @@ void TestDataGridFooter::footerFetchesAllRows()
     QSignalSpy gridMode(&grid, &DataGrid::gridModeChanged);
     grid.setFooterVisible(true);
     QCOMPARE(gridMode.count(), 1);
-    QCOMPARE(grid.footerText(0), QString("31375"));
+    QCOMPARE(grid.footerText(0), QString("31.375"));
 }
 
 void TestDataGridFooter::footerCellsLineUpWithColumns()

@@ -81,6 +81,8 @@ private slots:
     void groupByHeaderMenu();
     void groupByDroppingOnTheGroupingBox();
     void collapsedGroupsStayCollapsed();
+    void groupsOfVeryManyRowsStartCollapsed_data();
+    void groupsOfVeryManyRowsStartCollapsed();
     void groupFootersUnderGroups();
     void ungroupFromTheGroupingBox();
     void groupingBoxFromTheHeaderMenu();
@@ -235,6 +237,37 @@ void TestDataGridGrouping::nonGroupableColumns()
     QVERIFY(!findAction(grid.createHeaderMenu(2), "Nach dieser Spalte gruppieren"));
     grid.groupByColumn(2);
     QVERIFY(grid.groupColumns().isEmpty());
+}
+
+void TestDataGridGrouping::groupsOfVeryManyRowsStartCollapsed_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("expanded");
+    QTest::newRow("at the limit") << DataGrid::kExpandedGroupRows << true;
+    QTest::newRow("one more") << DataGrid::kExpandedGroupRows + 1 << false;
+}
+
+void TestDataGridGrouping::groupsOfVeryManyRowsStartCollapsed()
+{
+    QFETCH(int, rows);
+    QFETCH(bool, expanded);
+    std::vector<QVariantList> values;
+    values.reserve(std::size_t(rows));
+    for (int i = 0; i < rows; ++i)
+        values.push_back({i, i % 3 == 0 ? "A" : "B"});
+    DataGrid grid;
+    GridTestModel model({"ID", "GRUPPE"}, values);
+    grid.setModel(&model);
+    grid.groupByColumn(1);
+    QTreeView *tree = grid.treeView();
+    QCOMPARE(tree->model()->rowCount(), 2);
+    QCOMPARE(tree->isExpanded(tree->model()->index(0, 0)), expanded);
+    QCOMPARE(tree->isExpanded(tree->model()->index(1, 0)), expanded);
+    // A group the user opens stays open when the groups are built again.
+    tree->expand(tree->model()->index(1, 0));
+    grid.sortByColumn(0, Qt::DescendingOrder);
+    QVERIFY(tree->isExpanded(tree->model()->index(1, 0)));
+    QCOMPARE(tree->isExpanded(tree->model()->index(0, 0)), expanded);
 }
 
 QTEST_MAIN(TestDataGridGrouping)

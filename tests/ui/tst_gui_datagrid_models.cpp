@@ -321,7 +321,7 @@ void TestDataGridModels::summaries_data()
     QTest::newRow("empty list sum") << QVariantList() << SummaryKind::Sum << "Sum Records: 0.," << "Sum Records: 0";
     QTest::newRow("sum keeps decimals of text") << QVariantList{"1.10", "2.205", "x"} << SummaryKind::Sum << "" << "3,305";
     QTest::newRow("minimum skips empty") << counts << SummaryKind::Minimum << "" << "0";
-    QTest::newRow("maximum") << counts << SummaryKind::Maximum << "" << "1234";
+    QTest::newRow("maximum") << counts << SummaryKind::Maximum << "" << "1.234";
     QTest::newRow("average of values") << QVariantList{1, 2, QVariant(), 2} << SummaryKind::Average << "" << "1,6667";
     QTest::newRow("average of nothing") << QVariantList{QVariant()} << SummaryKind::Average << "" << "";
     QTest::newRow("minimum of text") << QVariantList{"Kunden", "artikel", "Lager"} << SummaryKind::Minimum << "Min: 0"

@@ -28,7 +28,7 @@ MainOverviewTab::MainOverviewTab(QWidget *parent) : QWidget(parent)
 
     sbTURead = MakeTabButton(this, "sbTURead", tr("&Count Lesen"), tr("Liest zu allen Tabellen die Anzahl der Records"));
     sbTUMarkInvert = MakeTabButton(this, "sbTUMarkInvert", tr("&Mark. invertieren"), tr("Invertiert die Markierung"));
-    sbTUPrint = MakeTabButton(this, "sbTUPrint", tr("&Drucken"), tr("Druckt alle Tabellen und deren Recordanzahl aus"));
+    sbTUPrint = MakeTabButton(this, "sbTUPrint", tr("Dr&ucken"), tr("Druckt alle Tabellen und deren Recordanzahl aus"));
     sbTUExport = MakeTabButton(this, "sbTUExport", tr("&Export Tabelle "),
                                tr("Exportiert die ausgewählte Tabelle als CSV Datei"));
     sbTUImport = MakeTabButton(this, "sbTUImport", tr("&Import Tabelle"),

@@ -32,9 +32,9 @@ MainSqlTab::MainSqlTab(QWidget *parent) : QWidget(parent)
 
     sbSQLRun = MakeTabButton(this, "sbSQLRun", tr("&Starten"), tr("Führt das SQL aus"));
     sbSQLTab = MakeTabButton(this, "sbSQLTab", tr("&Tabellen"), tr("Öffnet die Liste aller Tabellen"));
-    sbSqlPrint = MakeTabButton(this, "sbSqlPrint", tr("&Drucken"), tr("Druckt die Ergebnismenge"));
+    sbSqlPrint = MakeTabButton(this, "sbSqlPrint", tr("Dr&ucken"), tr("Druckt die Ergebnismenge"));
     sbSQLExportCSV = MakeTabButton(this, "sbSQLExportCSV", tr("&Export CSV"));
-    sbSQLExportXML = MakeTabButton(this, "sbSQLExportXML", tr("&Export XML"));
+    sbSQLExportXML = MakeTabButton(this, "sbSQLExportXML", tr("E&xport XML"));
     sbSQLCount = MakeTabButton(this, "sbSQLCount", tr("Z&ählen"), tr("Zählt die Ergebnismenge"));
     sbSQLReplace = MakeTabButton(this, "sbSQLReplace", tr("E&rsetzen"));
     sbSQLLast = MakeTabButton(this, "sbSQLLast", tr("&vorh. Sql"),
@@ -120,6 +120,9 @@ void MainSqlTab::bindOptions()
         cxGShow->setFooterVisible(on);
         showOption(cbFooter, cxGShow->footerVisible());
     });
+    // The header menu's "Gruppierungsfeld" and "Summenzeile" switch the same options as the boxes.
+    connect(cxGShow, &DataGrid::groupBoxVisibleChanged, this, [this](bool on) { showOption(cbGrouping, on); });
+    connect(cxGShow, &DataGrid::footerVisibleChanged, this, [this](bool on) { showOption(cbFooter, on); });
     connect(cxGShow, &DataGrid::sortingChanged, this, [this] {
         if (cxGShow->sortColumn() >= 0)
             cxGShow->setGridMode(false);
@@ -132,6 +135,8 @@ void MainSqlTab::bindOptions()
     }
     cxGShow->setMessageFunction([](const QString &text) { ShowMsg(text, MsgKind::Error); });
     cxGShow->setConfirmFunction([this](const QString &question) { return confirm(question); });
+    cxGShow->setInputErrorFunction(
+        [this](const QModelIndex &) { return m_session ? m_session->result().inputError() : QString(); });
 }
 
 bool MainSqlTab::showOption(QCheckBox *box, bool on)
@@ -154,12 +159,26 @@ void MainSqlTab::attachSession(ConsoleSession *session, QStatusBar *statusBar)
     session->setBlockingWork(m_wait);
     paSelTabs->bind(&session->connection(), m_wait, [](const QString &text) { ShowMsg(text, MsgKind::Error); });
     cxGShow->setModel(&session->result());
+    // Sorting, filtering and the footer's sums read the result's rows on a
+    // worker thread behind the wait window; the window keeps answering.
+    cxGShow->setSourceSortFunction([this](int column, Qt::SortOrder order) {
+        return m_session->result().sort(column, order, *m_wait);
+    });
+    cxGShow->setBackgroundFunction([this](const std::function<void(const DataGrid::StopQuery &)> &work) {
+        m_wait->runWithoutConnection([&] {
+            m_wait->showProgress(tr("Die Zeilen werden durchgesehen ..."));
+            work([this] { return m_wait->cancelled(); });
+        });
+        return !m_wait->cancelled();
+    });
     connect(session, &ConsoleSession::statementStarting, this,
             [this] { cxGShow->setGridMode(!cbFilter->isChecked()); });
     connect(session, &ConsoleSession::queryOpened, this, &MainSqlTab::showQueryColumns);
     connect(session, &ConsoleSession::historyChanged, this, &MainSqlTab::showHistory);
-    connect(&session->result(), &ResultSetModel::writeFailed, this,
-            [](const QString &message, const QString &) { ShowMsg(message, MsgKind::Error); });
+    // The server's reason goes below the fixed text.
+    connect(&session->result(), &ResultSetModel::writeFailed, this, [](const QString &message, const QString &detail) {
+        ShowMsg(detail.isEmpty() ? message : message + QLatin1Char('\n') + detail, MsgKind::Error);
+    });
     connect(&session->result(), &ResultSetModel::fetchFailed, this,
             [](const QString &message) { ShowMsg(message, MsgKind::Error); });
 }
@@ -172,6 +191,8 @@ void MainSqlTab::showQueryColumns()
     for (int column = 0; column < result.columnCount(); ++column) {
         GridColumn options = cxGShow->column(column);
         options.caption = CapitalizeName(result.field(column).name);
+        if (ResultSetModel::isNumericField(result.fieldType(column)))
+            options.alignment = Qt::AlignRight | Qt::AlignVCenter;
         cxGShow->setColumn(column, options);
     }
     cxGShow->setBestFitMaxRowCount(ResultSetModel::PacketRows);

@@ -124,8 +124,12 @@ ConsoleDragSource ConsoleSidePanel::sourceOf(const QObject *view) const
 void ConsoleSidePanel::setHistory(const ConsoleHistory &history)
 {
     historyModel->removeRows(0, historyModel->rowCount());
-    for (const ConsoleHistory::Entry &entry : history.entries())
-        historyModel->appendRow({new QStandardItem(entry.display), new QStandardItem(entry.full)});
+    for (const ConsoleHistory::Entry &entry : history.entries()) {
+        auto *display = new QStandardItem(entry.display);
+        // The row may show a shortened text; its tooltip shows the whole statement.
+        display->setToolTip(entry.full);
+        historyModel->appendRow({display, new QStandardItem(entry.full)});
+    }
     // The newest statement is focused after every run.
     if (historyModel->rowCount() > 0)
         cxSqlHistoryTV->setCurrentIndex(historyModel->index(0, 0));
