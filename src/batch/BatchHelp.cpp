@@ -7,6 +7,23 @@
 
 namespace {
 
+// --all and --parallel of the commands that work on every profile of a file;
+// `example` shows summary lines of the command.
+QList<BatchOptionHelp> allDatabasesOptions(const QString &example)
+{
+    return {{QStringLiteral("--all"),
+             QStringLiteral("zu --profile: jedes Profil der Profildatei, mit --name MUSTER nur die, deren Name auf "
+                            "das Muster passt (* und ?); jede Datenbank mit eigener Verbindung, eine fehlende oder "
+                            "fehlerhafte hält die anderen nicht auf. Jede Zeile beginnt mit dem Profilnamen; am "
+                            "Ende steht eine Zeile je Profil (%1, \u201Enicht erreichbar (\u2026)\u201C, "
+                            "\u201Eabgebrochen (\u2026)\u201C, \u201Enicht gestartet\u201C). Exit-Status 0 nur, "
+                            "wenn alle Datenbanken gelungen sind")
+                 .arg(example)},
+            {QStringLiteral("--parallel N"),
+             QStringLiteral("zu --all: so viele Datenbanken gleichzeitig bearbeiten (1 bis 64, vorgegeben 4)")}};
+}
+
+
 // How split and run read the bytes of a script file.
 QString scriptFileRules()
 {
@@ -65,7 +82,7 @@ QList<BatchCommandHelp> makeCommands()
         {QStringLiteral("count"), QStringLiteral("[TABELLE...] VERBINDUNG"),
          QStringLiteral("Datensätze zählen (NAME;ANZAHL)"),
          QStringLiteral("Gibt je Tabelle \u201ENAME;ANZAHL\u201C aus; ohne Tabellennamen für alle Tabellen."),
-         {},
+         allDatabasesOptions(QStringLiteral("\u201EBuero: ok (5 Tabellen, 0,4 s)\u201C")),
          true},
         {QStringLiteral("empty"), QStringLiteral("[--yes] TABELLE... VERBINDUNG"), QStringLiteral("Tabellen leeren"),
          QStringLiteral("Löscht alle Datensätze der Tabellen, wie \u201ETabellen Leeren\u201C der Tabellenübersicht, "
@@ -107,7 +124,10 @@ QList<BatchCommandHelp> makeCommands()
                         "werden gesammelt festgeschrieben: bei COMMIT, vor jeder Definition (CREATE, ALTER, DROP "
                         "\u2026) und am Ende, auch nach einem Fehler. ")
              + ScriptReadingRules() + u' ' + scriptFileRules(),
-         {{QStringLiteral("--continue"), QStringLiteral("nach einem Fehler mit der nächsten Anweisung weitermachen")}},
+         QList<BatchOptionHelp>{{QStringLiteral("--continue"),
+                                 QStringLiteral("nach einem Fehler mit der nächsten Anweisung weitermachen")}}
+             + allDatabasesOptions(QStringLiteral("\u201EKunde_Meier: ok (12 Anweisungen, 3,2 s)\u201C, "
+                                                  "\u201EKunde_Huber: Fehler in Sql Nr. 4 (Zeile 31): \u2026\u201C")),
          true},
         {QStringLiteral("generators"), QStringLiteral("[--set WERT NAME...] VERBINDUNG"),
          QStringLiteral("Generatoren auflisten (NAME;WERT) oder setzen"),
