@@ -10,6 +10,9 @@
 #include "db/SqlConnection.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <atomic>
 #include <chrono>
@@ -22,6 +25,7 @@ namespace {
 
 const QString AllFlag = QStringLiteral("--all");
 const QString ParallelOption = QStringLiteral("--parallel");
+const QString LogDirOption = QStringLiteral("--log-dir");
 const QString PasswordStdinFlag = QStringLiteral("--password-stdin");
 constexpr int DefaultParallel = 4;
 // More workers than this only queue at the servers and the disk.
@@ -47,6 +51,7 @@ struct DatabaseJob {
 
     ProfileChoiceList::Row row;
     QString label;                 // the prefix of its lines
+    QString fileName;              // of its output folder and its log
     State state = State::NotStarted;
     BatchOutcome outcome;
     QString problem;               // of an unreachable database, or a failure the body did not name
@@ -63,14 +68,78 @@ void labelJobs(std::vector<DatabaseJob> &jobs)
         });
         job.label = sameName > 1 ? ProfileChoiceList::keyOf(job.row) : job.row.name;
     }
+    // Names that only the file system would take for the same.
+    QStringList taken;
+    for (DatabaseJob &job : jobs) {
+        const QString base = ProfileFileName(job.label);
+        job.fileName = base;
+        for (int n = 2; taken.contains(job.fileName, Qt::CaseInsensitive); ++n)
+            job.fileName = QStringLiteral("%1_%2").arg(base).arg(n);
+        taken.append(job.fileName);
+    }
+}
+
+// The arguments of one database: its output folders and files below or
+// beside the ones given, in a folder named after its profile (made here,
+// when the folder above exists).
+BatchArguments argumentsFor(const DatabaseJob &job, const BatchArguments &arguments, const DatabaseRunTraits &traits)
+{
+    BatchArguments own = arguments;
+    for (const QString &option : traits.folderOptions) {
+        if (!own.hasValue(option))
+            continue;
+        const QDir base(own.value(option));
+        base.mkdir(job.fileName);
+        own.values[option] = base.filePath(job.fileName);
+    }
+    for (const QString &option : traits.fileOptions) {
+        if (!own.hasValue(option))
+            continue;
+        const QFileInfo file(own.value(option));
+        const QDir base(file.path());
+        base.mkdir(job.fileName);
+        own.values[option] = QDir(base.filePath(job.fileName)).filePath(file.fileName());
+    }
+    return own;
+}
+
+QString summaryLine(const DatabaseJob &job, const DatabaseRunTraits &words)
+{
+    const QLocale german(QLocale::German, QLocale::Germany);
+    const QString done = QStringLiteral("%1 %2, %3 s")
+                             .arg(job.outcome.done)
+                             .arg(job.outcome.done == 1 ? words.one : words.many,
+                                  german.toString(job.seconds, 'f', 1));
+    QString state;
+    switch (job.state) {
+    case DatabaseJob::State::Ok:
+        state = tr("ok (%1)").arg(done);
+        break;
+    case DatabaseJob::State::Failed:
+        if (!job.outcome.failure.isEmpty())
+            state = oneLine(job.outcome.failure);
+        else
+            state = job.problem.isEmpty() ? tr("Fehler") : tr("Fehler: %1").arg(oneLine(job.problem));
+        break;
+    case DatabaseJob::State::Unreachable:
+        state = tr("nicht erreichbar (%1)").arg(job.problem);
+        break;
+    case DatabaseJob::State::Stopped:
+        state = tr("abgebrochen (%1)").arg(done);
+        break;
+    case DatabaseJob::State::NotStarted:
+        state = tr("nicht gestartet");
+        break;
+    }
+    return job.label + QStringLiteral(": ") + state;
 }
 
 class MultiDatabaseRun
 {
 public:
     MultiDatabaseRun(BatchIo &io, const BatchArguments &arguments, const BatchConnectionOptions &options,
-                     const DatabaseBody &body, BatchInterrupt &interrupt)
-        : m_io(io), m_arguments(arguments), m_options(options), m_body(body), m_interrupt(interrupt)
+                     const DatabaseRunTraits &traits, const DatabaseBody &body, BatchInterrupt &interrupt)
+        : m_io(io), m_arguments(arguments), m_options(options), m_traits(traits), m_body(body), m_interrupt(interrupt)
     {
     }
 
@@ -97,8 +166,23 @@ private:
     void runOne(DatabaseJob &job)
     {
         const auto started = std::chrono::steady_clock::now();
-        PrefixedLines outLines(job.label, m_io.out, m_printing);
-        PrefixedLines errLines(job.label, m_io.err, m_printing);
+        QFile logFile;
+        QTextStream log;
+        if (m_arguments.hasValue(LogDirOption)) {
+            logFile.setFileName(QDir(m_arguments.value(LogDirOption)).filePath(job.fileName + QStringLiteral(".log")));
+            if (!logFile.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+                job.state = DatabaseJob::State::Failed;
+                job.problem = tr("Die Protokolldatei %1 konnte nicht geschrieben werden.").arg(logFile.fileName());
+                std::lock_guard lock(m_printing);
+                m_io.err << job.label << QStringLiteral(": ") << job.problem << '\n';
+                m_io.err.flush();
+                return;
+            }
+            log.setDevice(&logFile);
+        }
+        QTextStream *logStream = logFile.isOpen() ? &log : nullptr;
+        PrefixedLines outLines(job.label, m_io.out, m_printing, logStream);
+        PrefixedLines errLines(job.label, m_io.err, m_printing, logStream);
         QString noInput;
         QTextStream out(&outLines);
         QTextStream err(&errLines);
@@ -109,6 +193,7 @@ private:
         BatchConnectionOptions options = m_options;
         options.profileName = ProfileChoiceList::keyOf(job.row);
 
+        const BatchArguments arguments = argumentsFor(job, m_arguments, m_traits);
         int rc = beFailed;
         SqlConnection connection;
         try {
@@ -120,14 +205,14 @@ private:
                 ? tr("Zeitüberschreitung nach %1 s").arg(timeout)
                 : oneLine(error.message());
             PrintError(io, error.message());
-            finish(job, started, out, err, outLines, errLines);
+            finish(job, started, out, err, outLines, errLines, logStream);
             return;
         }
         m_interrupt.watchToo(&connection);
         try {
             // A server that dies or freezes under the work has its connection cut.
             const ConnectionWatchdog watchdog(connection, connection.settings().connectTimeoutSeconds);
-            rc = m_body(connection, m_arguments, io);
+            rc = m_body(connection, arguments, io);
         } catch (const QuendraError &error) {
             rc = beFailed;
             job.problem = oneLine(error.message());
@@ -147,55 +232,33 @@ private:
             job.state = DatabaseJob::State::Stopped;
         else
             job.state = rc == beOk ? DatabaseJob::State::Ok : DatabaseJob::State::Failed;
-        finish(job, started, out, err, outLines, errLines);
+        finish(job, started, out, err, outLines, errLines, logStream);
     }
 
     void finish(DatabaseJob &job, std::chrono::steady_clock::time_point started, QTextStream &out,
-                QTextStream &err, PrefixedLines &outLines, PrefixedLines &errLines)
+                QTextStream &err, PrefixedLines &outLines, PrefixedLines &errLines, QTextStream *log)
     {
         out.flush();
         err.flush();
         outLines.finish();
         errLines.finish();
         job.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        if (job.problem.isEmpty())
+            job.problem = errLines.firstLine();
+        if (log) {
+            *log << summaryLine(job, m_traits) << '\n';
+            log->flush();
+        }
     }
 
     BatchIo &m_io;
     const BatchArguments &m_arguments;
     const BatchConnectionOptions &m_options;
+    const DatabaseRunTraits &m_traits;
     const DatabaseBody &m_body;
     BatchInterrupt &m_interrupt;
     std::mutex m_printing;
 };
-
-QString summaryLine(const DatabaseJob &job, const DatabaseItemWords &words)
-{
-    const QLocale german(QLocale::German, QLocale::Germany);
-    const QString done = QStringLiteral("%1 %2, %3 s")
-                             .arg(job.outcome.done)
-                             .arg(job.outcome.done == 1 ? words.one : words.many,
-                                  german.toString(job.seconds, 'f', 1));
-    QString state;
-    switch (job.state) {
-    case DatabaseJob::State::Ok:
-        state = tr("ok (%1)").arg(done);
-        break;
-    case DatabaseJob::State::Failed:
-        state = !job.outcome.failure.isEmpty() ? oneLine(job.outcome.failure)
-                                               : tr("Fehler: %1").arg(job.problem);
-        break;
-    case DatabaseJob::State::Unreachable:
-        state = tr("nicht erreichbar (%1)").arg(job.problem);
-        break;
-    case DatabaseJob::State::Stopped:
-        state = tr("abgebrochen (%1)").arg(done);
-        break;
-    case DatabaseJob::State::NotStarted:
-        state = tr("nicht gestartet");
-        break;
-    }
-    return job.label + QStringLiteral(": ") + state;
-}
 
 int parallelCount(const BatchArguments &arguments, QString &problem)
 {
@@ -212,28 +275,45 @@ int parallelCount(const BatchArguments &arguments, QString &problem)
 
 } // namespace
 
+QString ProfileFileName(const QString &profileName)
+{
+    static const QString reserved = QStringLiteral("/\\:*?\"<>|");
+    QString name;
+    for (const QChar c : profileName)
+        name += (c.unicode() < 0x20 || reserved.contains(c)) ? QChar(u'_') : c;
+    while (name.contains(QStringLiteral("..")))
+        name.replace(QStringLiteral(".."), QStringLiteral("_"));
+    if (name.startsWith(u'.'))
+        name[0] = u'_';
+    return name.isEmpty() ? QStringLiteral("_") : name;
+}
+
 QString MultiDatabaseUsageText()
 {
     return tr("Viele Datenbanken auf einmal:\n"
               "  --all --profile INIDATEI [--name MUSTER] [--parallel N]\n"
               "        jedes Profil der Datei (mit --name nur die, deren Name auf MUSTER mit * und ? passt),\n"
               "        N Datenbanken gleichzeitig (vorgegeben 4); Zeilen mit dem Profilnamen davor,\n"
-              "        am Ende eine Zeile je Profil\n");
+              "        am Ende eine Zeile je Profil\n"
+              "  --log-dir VERZEICHNIS\n"
+              "        zu --all: je Profil eine Protokolldatei VERZEICHNIS/PROFIL.log\n");
 }
 
 int RunOnDatabases(const QStringList &args, BatchIo &io, const QString &usage, const QStringList &flagNames,
                    const QStringList &valueOptionNames,
                    const std::function<QString(const BatchArguments &)> &checkArguments,
-                   const DatabaseItemWords &words, const DatabaseBody &body)
+                   const DatabaseRunTraits &traits, const DatabaseBody &body)
 {
     const QString fullUsage = usage + MultiDatabaseUsageText() + ConnectionUsageText();
     BatchArguments arguments;
     QString problem = ParseBatchArguments(args, flagNames + QStringList{AllFlag, PasswordStdinFlag},
-                                          valueOptionNames + ConnectionOptionNames() + QStringList{ParallelOption},
+                                          valueOptionNames + ConnectionOptionNames() + QStringList{ParallelOption, LogDirOption},
                                           arguments);
     if (problem.isEmpty() && !arguments.has(AllFlag)) {
         if (arguments.hasValue(ParallelOption))
             return UsageError(io, tr("--parallel gilt nur mit --all."), fullUsage);
+        if (arguments.hasValue(LogDirOption))
+            return UsageError(io, tr("--log-dir gilt nur mit --all."), fullUsage);
         return RunOnConnection(args, io, usage + MultiDatabaseUsageText(), flagNames, valueOptionNames,
                                checkArguments, [&io, &body](SqlConnection &connection, const BatchArguments &parsed) {
                                    return body(connection, parsed, io);
@@ -247,17 +327,23 @@ int RunOnDatabases(const QStringList &args, BatchIo &io, const QString &usage, c
     int parallel = DefaultParallel;
     if (problem.isEmpty())
         parallel = parallelCount(arguments, problem);
+    if (problem.isEmpty() && arguments.hasValue(LogDirOption) && arguments.value(LogDirOption).isEmpty())
+        problem = tr("Der Name des Protokollverzeichnisses ist leer.");
     if (problem.isEmpty() && checkArguments)
         problem = checkArguments(arguments);
     if (!problem.isEmpty())
         return UsageError(io, problem, fullUsage);
+    if (arguments.hasValue(LogDirOption) && !QDir().mkpath(arguments.value(LogDirOption))) {
+        PrintError(io, tr("Das Protokollverzeichnis %1 konnte nicht angelegt werden.").arg(arguments.value(LogDirOption)));
+        return beFailed;
+    }
 
     BatchInterrupt interrupt;
     std::vector<DatabaseJob> jobs;
     try {
         for (const ProfileChoiceList::Row &row :
              ChooseBatchProfiles(options.profileFile, options.profileName, [&interrupt] { return interrupt.interrupted(); }))
-            jobs.push_back(DatabaseJob{row, {}, DatabaseJob::State::NotStarted, {}, {}, 0});
+            jobs.push_back(DatabaseJob{row, {}, {}, DatabaseJob::State::NotStarted, {}, {}, 0});
     } catch (const BatchUsageError &error) {
         return UsageError(io, error.message(), fullUsage);
     } catch (const QuendraError &error) {
@@ -269,11 +355,11 @@ int RunOnDatabases(const QStringList &args, BatchIo &io, const QString &usage, c
         return beFailed;
     }
     labelJobs(jobs);
-    MultiDatabaseRun(io, arguments, options, body, interrupt).run(jobs, parallel);
+    MultiDatabaseRun(io, arguments, options, traits, body, interrupt).run(jobs, parallel);
 
     bool allOk = true;
     for (const DatabaseJob &job : jobs) {
-        io.out << summaryLine(job, words) << '\n';
+        io.out << summaryLine(job, traits) << '\n';
         allOk = allOk && job.state == DatabaseJob::State::Ok;
     }
     io.out.flush();

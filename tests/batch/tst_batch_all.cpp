@@ -32,6 +32,8 @@ private slots:
     void runWorksOnEveryDatabase();
     void countOverFirebirdProfiles_data();
     void countOverFirebirdProfiles();
+    void filesGoIntoAFolderPerProfile_data();
+    void filesGoIntoAFolderPerProfile();
     void wrongCallsAreUsageErrors_data();
     void wrongCallsAreUsageErrors();
     void signalStopsRunningAndStartsNoMore_data();
@@ -144,7 +146,8 @@ void TestBatchAll::runWorksOnEveryDatabase()
     clock.start();
     const BatchRun run = runBatch({QStringLiteral("run"), writeFile(QStringLiteral("kunden.sql"), script),
                                    QStringLiteral("--all"), QStringLiteral("--profile"), profiles,
-                                   QStringLiteral("--connect-timeout"), QStringLiteral("2")});
+                                   QStringLiteral("--connect-timeout"), QStringLiteral("2"),
+                                   QStringLiteral("--log-dir"), m_dir.filePath(QStringLiteral("protokolle"))});
     QVERIFY2(run.exitCode == 1, describe(run));
     qInfo("The run over five databases with a silent one took %lld ms", qint64(clock.elapsed()));
 
@@ -163,6 +166,11 @@ void TestBatchAll::runWorksOnEveryDatabase()
     QVERIFY2(okLine.match(summary.at(4).section(QStringLiteral(": "), 1)).hasMatch(), describe(run));
     QVERIFY2(!run.out.contains(QStringLiteral("geheim123")) && !run.err.contains(QStringLiteral("geheim123")),
              describe(run));
+    const QString altLog = QString::fromUtf8(readBytes(m_dir.filePath(QStringLiteral("protokolle/Kunde_Alt.log"))));
+    QVERIFY2(altLog.contains(QStringLiteral("Der Datenbankserver hat nicht innerhalb von 2 Sekunden geantwortet"))
+                 && altLog.endsWith(QStringLiteral("Kunde_Alt: nicht erreichbar (Zeitüberschreitung nach 2 s)\n"))
+                 && !altLog.contains(QStringLiteral("geheim123")),
+             qPrintable(altLog));
 
     const QStringList labels{QStringLiteral("Kunde_Meier"), QStringLiteral("Kunde_Huber"), QStringLiteral("Kunde_Maria"),
                              QStringLiteral("Kunde_Alt"), QStringLiteral("Kunde_Schulz")};
@@ -232,6 +240,62 @@ void TestBatchAll::countOverFirebirdProfiles()
     }
 }
 
+void TestBatchAll::filesGoIntoAFolderPerProfile_data()
+{
+    QTest::addColumn<QStringList>("args");     // {OUT}: the output folder
+    QTest::addColumn<QString>("file");         // below the profile's folder
+    QTest::addColumn<QString>("summaryItems");
+    QTest::newRow("export --dir") << QStringList{QStringLiteral("export"), QStringLiteral("--dir"), QStringLiteral("{OUT}"),
+                                                 QStringLiteral("ARTIKEL")}
+                                  << "ARTIKEL.csv" << "1 Tabelle";
+    QTest::newRow("query --csv") << QStringList{QStringLiteral("query"), QStringLiteral("--sql"),
+                                                QStringLiteral("select NR from ARTIKEL order by NR"),
+                                                QStringLiteral("--csv"), QStringLiteral("{OUT}/liste.csv")}
+                                 << "liste.csv" << "1 Datei";
+    QTest::newRow("query --xml") << QStringList{QStringLiteral("query"), QStringLiteral("--sql"),
+                                                QStringLiteral("select NR from ARTIKEL order by NR"),
+                                                QStringLiteral("--xml"), QStringLiteral("{OUT}/liste.xml")}
+                                 << "liste.xml" << "1 Datei";
+}
+
+// Each database writes into a folder named after its profile; a name with
+// a path separator, ".." and characters no file system takes stays inside
+// the output folder. --log-dir keeps a
+// log per profile with its summary line.
+void TestBatchAll::filesGoIntoAFolderPerProfile()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, file);
+    QFETCH(QString, summaryItems);
+    const QString nord = firebirdDatabase(QStringLiteral("nord"), 3);
+    const QString boese = firebirdDatabase(QStringLiteral("boese"), 4);
+    const QString profiles = writeFile(QStringLiteral("ausgabe.ini"),
+                                       QStringLiteral("[Datenbanken]\nKunde_Nord=%1\n..\\Kunde:Süd*=%2\n").arg(nord, boese));
+    const QString top = m_dir.filePath(QStringLiteral("ausgabe%1").arg(++m_number));
+    const QString out = QDir(top).filePath(QStringLiteral("aus"));
+    QVERIFY(QDir().mkpath(out));
+    const QString logs = QDir(top).filePath(QStringLiteral("protokolle"));
+    args.replaceInStrings(QStringLiteral("{OUT}"), out);
+    const BatchRun run = runBatch(args + QStringList{QStringLiteral("--all"), QStringLiteral("--profile"), profiles,
+                                                     QStringLiteral("--log-dir"), logs});
+    QVERIFY2(run.exitCode == 0, describe(run));
+    QVERIFY2(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name)
+                 == (QStringList{u"Kunde_Nord"_qs, u"__Kunde_Süd_"_qs}),
+             describe(run));
+    QCOMPARE(QDir(top).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name),
+             (QStringList{u"aus"_qs, u"protokolle"_qs}));
+    const QByteArray nordFile = readBytes(QDir(out).filePath(u"Kunde_Nord/"_qs + file));
+    const QByteArray suedFile = readBytes(QDir(out).filePath(u"__Kunde_Süd_/"_qs + file));
+    QVERIFY2(!nordFile.isEmpty() && !suedFile.isEmpty() && nordFile != suedFile, describe(run));
+    if (file.endsWith(QLatin1String(".csv")))
+        QCOMPARE(nordFile, QByteArray("1\r\n2\r\n3\r\n").replace("\r\n", nordFile.contains('\r') ? "\r\n" : "\n"));
+
+    const QString nordLog = QString::fromUtf8(readBytes(QDir(logs).filePath(u"Kunde_Nord.log"_qs)));
+    QVERIFY2(nordLog.startsWith(u"Kunde_Nord: ok ("_qs + summaryItems), qPrintable(nordLog));
+    QVERIFY(QFileInfo::exists(QDir(logs).filePath(u"__Kunde_Süd_.log"_qs)));
+    QVERIFY2(run.out.contains(u"\n..\\Kunde:Süd*: ok ("_qs + summaryItems), describe(run));
+}
+
 void TestBatchAll::wrongCallsAreUsageErrors_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -248,6 +312,10 @@ void TestBatchAll::wrongCallsAreUsageErrors_data()
         << QStringList{QStringLiteral("run"), QStringLiteral("a.sql"), QStringLiteral("--profile"),
                        QStringLiteral("{INI}"), QStringLiteral("--parallel"), QStringLiteral("2")}
         << "--parallel gilt nur mit --all.";
+    QTest::newRow("--log-dir without --all")
+        << QStringList{QStringLiteral("count"), QStringLiteral("--profile"), QStringLiteral("{INI}"),
+                       QStringLiteral("--log-dir"), QStringLiteral("/tmp")}
+        << "--log-dir gilt nur mit --all.";
     QTest::newRow("no profile matches")
         << QStringList{QStringLiteral("count"), QStringLiteral("--all"), QStringLiteral("--profile"),
                        QStringLiteral("{INI}"), QStringLiteral("--name"), QStringLiteral("Z*")}
