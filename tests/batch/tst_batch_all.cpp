@@ -32,6 +32,7 @@ private slots:
     void runWorksOnEveryDatabase();
     void countOverFirebirdProfiles_data();
     void countOverFirebirdProfiles();
+    void countNamesTheFirstFailingTable();
     void filesGoIntoAFolderPerProfile_data();
     void filesGoIntoAFolderPerProfile();
     void wrongCallsAreUsageErrors_data();
@@ -238,6 +239,33 @@ void TestBatchAll::countOverFirebirdProfiles()
                  describe(run));
         QVERIFY2(lines.at(expected.size() + i).startsWith(expected.at(i)), describe(run));
     }
+}
+
+// A table missing in one database fails that database only; its summary
+// names the table, the other tables of it are still counted.
+void TestBatchAll::countNamesTheFirstFailingTable()
+{
+    const QString nord = firebirdDatabase(QStringLiteral("nord"), 2);
+    const QString sued = firebirdDatabase(QStringLiteral("sued"), 6);
+    {
+        SqlConnection connection;
+        QVERIFY(PrepareConnection(connection, QStringLiteral(".ib"), sued));
+        connection.open();
+        connection.executeDirect(QStringLiteral("create table LAGER (NR integer)"));
+        connection.close();
+    }
+    const QString profiles = writeFile(QStringLiteral("zwei.ini"),
+                                       QStringLiteral("[Datenbanken]\nNord=%1\nSued=%2\n").arg(nord, sued));
+    const BatchRun run = runBatch({QStringLiteral("count"), QStringLiteral("LAGER"), QStringLiteral("ARTIKEL"),
+                                   QStringLiteral("--all"), QStringLiteral("--profile"), profiles});
+    QVERIFY2(run.exitCode == 1, describe(run));
+    const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY2(lines.contains(QStringLiteral("Nord: ARTIKEL;2")) && lines.contains(QStringLiteral("Sued: LAGER;0"))
+                 && lines.contains(QStringLiteral("Sued: ARTIKEL;6")),
+             describe(run));
+    QVERIFY2(lines.value(lines.size() - 2).startsWith(QStringLiteral("Nord: Fehler bei Tabelle LAGER: ")), describe(run));
+    QVERIFY2(lines.value(lines.size() - 1).startsWith(QStringLiteral("Sued: ok (2 Tabellen, ")), describe(run));
+    QVERIFY2(run.err.startsWith(QStringLiteral("Nord: ")) && run.err.count(u'\n') == 1, describe(run));
 }
 
 void TestBatchAll::filesGoIntoAFolderPerProfile_data()
