@@ -10,12 +10,22 @@ enum BatchExit { beOk = 0, beFailed = 1, beUsage = 2 };
 // The streams a command talks through (UTF-8), so tests can run commands in-process too.
 class BatchInterrupt;
 
+// What a command did on one database, for the summary of a run over many:
+// how many of its items (statements, tables) succeeded, and its first
+// failure as the summary shows it ("Fehler in Sql Nr. 4 (Zeile 31): ...").
+struct BatchOutcome {
+    int done = 0;
+    QString failure;
+};
+
 struct BatchIo {
     QTextStream &out;
     QTextStream &err;
     QTextStream &in;
     // Set while a data command runs: whether Ctrl+C or SIGTERM came.
     const BatchInterrupt *interrupt = nullptr;
+    // Set when the command runs on one database of many (--all).
+    BatchOutcome *outcome = nullptr;
 };
 
 // Prints the German usage text of a command to standard error; returns beUsage.

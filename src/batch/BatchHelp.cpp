@@ -7,6 +7,27 @@
 
 namespace {
 
+// --all, --parallel and --log-dir of the commands that work on every
+// profile of a file; `example` shows summary lines of the command, `output`
+// says where its files go then (or is empty).
+QList<BatchOptionHelp> allDatabasesOptions(const QString &example, const QString &output = QString())
+{
+    return {{QStringLiteral("--all"),
+             QStringLiteral("zu --profile: jedes Profil der Profildatei, mit --name MUSTER nur die, deren Name auf "
+                            "das Muster passt (* und ?); jede Datenbank mit eigener Verbindung, eine fehlende oder "
+                            "fehlerhafte hält die anderen nicht auf. Jede Zeile beginnt mit dem Profilnamen; am "
+                            "Ende steht eine Zeile je Profil (%1, \u201Enicht erreichbar (\u2026)\u201C, "
+                            "\u201Eabgebrochen (\u2026)\u201C, \u201Enicht gestartet\u201C). Exit-Status 0 nur, "
+                            "wenn alle Datenbanken gelungen sind%2")
+                 .arg(example, output.isEmpty() ? QString() : QStringLiteral(". ") + output)},
+            {QStringLiteral("--parallel N"),
+             QStringLiteral("zu --all: so viele Datenbanken gleichzeitig bearbeiten (1 bis 64, vorgegeben 4)")},
+            {QStringLiteral("--log-dir VERZEICHNIS"),
+             QStringLiteral("zu --all: je Profil eine Protokolldatei VERZEICHNIS/PROFIL.log mit den Zeilen der "
+                            "Datenbank und ihrer Zeile der Zusammenfassung (das Verzeichnis wird angelegt)")}};
+}
+
+
 // How split and run read the bytes of a script file.
 QString scriptFileRules()
 {
@@ -65,7 +86,7 @@ QList<BatchCommandHelp> makeCommands()
         {QStringLiteral("count"), QStringLiteral("[TABELLE...] VERBINDUNG"),
          QStringLiteral("Datensätze zählen (NAME;ANZAHL)"),
          QStringLiteral("Gibt je Tabelle \u201ENAME;ANZAHL\u201C aus; ohne Tabellennamen für alle Tabellen."),
-         {},
+         allDatabasesOptions(QStringLiteral("\u201EBuero: ok (5 Tabellen, 0,4 s)\u201C")),
          true},
         {QStringLiteral("empty"), QStringLiteral("[--yes] TABELLE... VERBINDUNG"), QStringLiteral("Tabellen leeren"),
          QStringLiteral("Löscht alle Datensätze der Tabellen, wie \u201ETabellen Leeren\u201C der Tabellenübersicht, "
@@ -80,8 +101,12 @@ QList<BatchCommandHelp> makeCommands()
                         "wird nur über gewöhnliche Dateien: ein Gerät, eine Pipe oder ein Ordner an ihrer Stelle "
                         "bleibt, wie er ist, und gibt einen Fehler; ein symbolischer Verweis wird verfolgt, sein "
                         "Ziel ersetzt."),
-         {{QStringLiteral("--dir VERZEICHNIS"), QStringLiteral("das vorhandene Zielverzeichnis")},
-          {QStringLiteral("--header"), QStringLiteral("erste Zeile mit den Feldnamen")}},
+         QList<BatchOptionHelp>{{QStringLiteral("--dir VERZEICHNIS"), QStringLiteral("das vorhandene Zielverzeichnis")},
+          {QStringLiteral("--header"), QStringLiteral("erste Zeile mit den Feldnamen")}}
+             + allDatabasesOptions(QStringLiteral("\u201EKunde_Meier: ok (3 Tabellen, 1,2 s)\u201C"),
+                                   QStringLiteral("Jede Datenbank exportiert in ein eigenes Verzeichnis unter "
+                                                  "VERZEICHNIS, benannt nach dem Profil (Zeichen, die kein "
+                                                  "Dateiname trägt, als \u201E_\u201C)")),
          true},
         {QStringLiteral("import"), QStringLiteral("--dir VERZEICHNIS TABELLE... VERBINDUNG"),
          QStringLiteral("Tabellen aus CSV importieren"),
@@ -93,10 +118,14 @@ QList<BatchCommandHelp> makeCommands()
          QStringLiteral("Abfrage als CSV oder XML exportieren"),
          QStringLiteral("Schreibt alle Zeilen der Abfrage als CSV (Trennzeichen \u201E;\u201C) oder als "
                         "XML-Datenpaket in eine Datei."),
-         {{QStringLiteral("--sql TEXT"), QStringLiteral("die Abfrage")},
+         QList<BatchOptionHelp>{{QStringLiteral("--sql TEXT"), QStringLiteral("die Abfrage")},
           {QStringLiteral("--csv DATEI"), QStringLiteral("als CSV in DATEI schreiben")},
           {QStringLiteral("--header"), QStringLiteral("erste Zeile mit den Feldnamen (nur CSV)")},
-          {QStringLiteral("--xml DATEI"), QStringLiteral("als XML-Datenpaket in DATEI schreiben")}},
+          {QStringLiteral("--xml DATEI"), QStringLiteral("als XML-Datenpaket in DATEI schreiben")}}
+             + allDatabasesOptions(QStringLiteral("\u201EKunde_Meier: ok (1 Datei, 0,3 s)\u201C"),
+                                   QStringLiteral("Jede Datenbank schreibt ihre Datei in ein eigenes Verzeichnis "
+                                                  "neben DATEI, benannt nach dem Profil (Zeichen, die kein "
+                                                  "Dateiname trägt, als \u201E_\u201C)")),
          true},
         {QStringLiteral("run"), QStringLiteral("[--continue] DATEI VERBINDUNG"),
          QStringLiteral("Skript Anweisung für Anweisung ausführen"),
@@ -107,7 +136,10 @@ QList<BatchCommandHelp> makeCommands()
                         "werden gesammelt festgeschrieben: bei COMMIT, vor jeder Definition (CREATE, ALTER, DROP "
                         "\u2026) und am Ende, auch nach einem Fehler. ")
              + ScriptReadingRules() + u' ' + scriptFileRules(),
-         {{QStringLiteral("--continue"), QStringLiteral("nach einem Fehler mit der nächsten Anweisung weitermachen")}},
+         QList<BatchOptionHelp>{{QStringLiteral("--continue"),
+                                 QStringLiteral("nach einem Fehler mit der nächsten Anweisung weitermachen")}}
+             + allDatabasesOptions(QStringLiteral("\u201EKunde_Meier: ok (12 Anweisungen, 3,2 s)\u201C, "
+                                                  "\u201EKunde_Huber: Fehler in Sql Nr. 4 (Zeile 31): \u2026\u201C")),
          true},
         {QStringLiteral("generators"), QStringLiteral("[--set WERT NAME...] VERBINDUNG"),
          QStringLiteral("Generatoren auflisten (NAME;WERT) oder setzen"),

@@ -3,6 +3,7 @@
 #include "db/DriverCancel.h"
 #include "db/SqlConnection.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <pthread.h>
@@ -58,7 +59,21 @@ BatchInterrupt::~BatchInterrupt()
 void BatchInterrupt::watch(SqlConnection *connection)
 {
     std::lock_guard lock(m_connectionMutex);
-    m_connection = connection;
+    m_connections.clear();
+    if (connection)
+        m_connections.push_back(connection);
+}
+
+void BatchInterrupt::watchToo(SqlConnection *connection)
+{
+    std::lock_guard lock(m_connectionMutex);
+    m_connections.push_back(connection);
+}
+
+void BatchInterrupt::unwatch(SqlConnection *connection)
+{
+    std::lock_guard lock(m_connectionMutex);
+    std::erase(m_connections, connection);
 }
 
 bool BatchInterrupt::stopNoticed() const
@@ -79,7 +94,8 @@ void BatchInterrupt::watchSignals()
     int polls = 0;
     std::chrono::steady_clock::time_point signalled;
     bool cutDue = false;
-    bool cut = false;
+    // The connections cut at the end of the grace time; they get no more stops.
+    std::vector<SqlConnection *> cut;
     while (!m_stop) {
         if (m_signal == 0) {
             const int received = sigtimedwait(&set, nullptr, &poll);
@@ -95,7 +111,10 @@ void BatchInterrupt::watchSignals()
                 // A backend that cannot cut its connection (the embedded
                 // engine, which never freezes apart from the process) goes
                 // on getting its statements stopped.
-                cut = m_connection && AbortConnection(*m_connection);
+                for (SqlConnection *connection : m_connections) {
+                    if (AbortConnection(*connection))
+                        cut.push_back(connection);
+                }
                 continue;
             }
             if (++polls % PollsBetweenStops != 0)
@@ -103,10 +122,14 @@ void BatchInterrupt::watchSignals()
         }
         const bool cutSoon = !cutDue && polls > 0
             && std::chrono::steady_clock::now() - signalled > GraceAfterSignal - StopLoginWait;
-        if (cut || cutSoon)
+        if (cutSoon)
             continue;
         std::lock_guard lock(m_connectionMutex);
-        if (m_connection && m_cancelling)
-            CancelRunningStatement(*m_connection);
+        if (!m_cancelling)
+            continue;
+        for (SqlConnection *connection : m_connections) {
+            if (std::find(cut.begin(), cut.end(), connection) == cut.end())
+                CancelRunningStatement(*connection);
+        }
     }
 }

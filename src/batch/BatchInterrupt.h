@@ -4,6 +4,7 @@
 #include <csignal>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 class SqlConnection;
 
@@ -30,6 +31,11 @@ public:
     // to nullptr before the connection is closed: the watcher's stop and the
     // close never overlap.
     void watch(SqlConnection *connection);
+    // For a command that works on several databases at once: adds or
+    // removes one connection of those a signal stops. Remove it before it
+    // is closed.
+    void watchToo(SqlConnection *connection);
+    void unwatch(SqlConnection *connection);
     // The signal that arrived, 0 while none did.
     int signalNumber() const { return m_signal; }
     bool interrupted() const { return m_signal != 0; }
@@ -47,7 +53,7 @@ private:
 
     sigset_t m_previousMask;
     mutable std::mutex m_connectionMutex;
-    SqlConnection *m_connection = nullptr;
+    std::vector<SqlConnection *> m_connections;
     std::atomic<int> m_signal = 0;
     std::atomic<bool> m_stop = false;
     mutable std::atomic<bool> m_cancelling = true;

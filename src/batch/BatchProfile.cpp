@@ -5,7 +5,9 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 
 namespace {
 
@@ -42,20 +44,28 @@ std::vector<ProfileChoiceList::Row> rowsNamed(const ProfileChoiceList &profiles,
 
 } // namespace
 
-BatchProfile ChooseBatchProfile(const QString &fileName, const QString &name,
-                                const std::function<bool()> &stopRequested)
+namespace {
+
+void loadProfiles(ProfileChoiceList &profiles, const QString &fileName, const std::function<bool()> &stopRequested)
 {
     const QFileInfo info(fileName);
     if (!info.exists())
         throw QuendraError(QCoreApplication::translate("BatchProfile", "Die Profildatei %1 gibt es nicht.").arg(fileName));
     if (info.isDir())
         throw QuendraError(QCoreApplication::translate("BatchProfile", "%1 ist ein Verzeichnis, keine Profildatei.").arg(fileName));
-
-    BatchProfile chosen;
-    chosen.profiles.load(fileName, ProfileChoiceList::MissingSection::Leave, stopRequested);
-    const std::vector<ProfileChoiceList::Row> &rows = chosen.profiles.rows();
-    if (rows.empty())
+    profiles.load(fileName, ProfileChoiceList::MissingSection::Leave, stopRequested);
+    if (profiles.rows().empty())
         throw QuendraError(ProfileChoiceList::noProfilesText());
+}
+
+} // namespace
+
+BatchProfile ChooseBatchProfile(const QString &fileName, const QString &name,
+                                const std::function<bool()> &stopRequested)
+{
+    BatchProfile chosen;
+    loadProfiles(chosen.profiles, fileName, stopRequested);
+    const std::vector<ProfileChoiceList::Row> &rows = chosen.profiles.rows();
 
     if (name.isEmpty()) {
         if (rows.size() > 1)
@@ -73,5 +83,29 @@ BatchProfile ChooseBatchProfile(const QString &fileName, const QString &name,
                                  "angeben. Vorhandene Profile:\n%3")
                                   .arg(name, fileName, profileList(chosen.profiles)));
     chosen.row = named.front();
+    return chosen;
+}
+
+std::vector<ProfileChoiceList::Row> ChooseBatchProfiles(const QString &fileName, const QString &pattern,
+                                                        const std::function<bool()> &stopRequested)
+{
+    ProfileChoiceList profiles;
+    loadProfiles(profiles, fileName, stopRequested);
+    const QRegularExpression matcher = QRegularExpression::fromWildcard(
+        pattern.isEmpty() ? QStringLiteral("*") : pattern, Qt::CaseInsensitive);
+    std::vector<ProfileChoiceList::Row> chosen;
+    for (const ProfileChoiceList::Row &row : profiles.rows()) {
+        const QString key = ProfileChoiceList::keyOf(row);
+        if (!matcher.match(row.name).hasMatch() && !matcher.match(key).hasMatch())
+            continue;
+        const bool known = std::any_of(chosen.begin(), chosen.end(), [&key](const ProfileChoiceList::Row &other) {
+            return ProfileChoiceList::keyOf(other).compare(key, Qt::CaseInsensitive) == 0;
+        });
+        if (!known)
+            chosen.push_back(row);
+    }
+    if (chosen.empty())
+        throw BatchUsageError(QCoreApplication::translate("BatchProfile", "Kein Profil in %1 passt auf %2. Vorhandene Profile:\n%3")
+                                  .arg(fileName, pattern, profileList(profiles)));
     return chosen;
 }

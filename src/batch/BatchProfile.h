@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <functional>
+#include <vector>
 
 // The profile that --profile and --name pick, read by the database
 // chooser's own reader, so that a profile file means the same here as in
@@ -22,3 +23,10 @@ struct BatchProfile {
 // and when `stopRequested` said true while the file was read.
 BatchProfile ChooseBatchProfile(const QString &fileName, const QString &name,
                                 const std::function<bool()> &stopRequested = {});
+
+// The profiles of `fileName` that --all works on: every one, or those whose
+// profile name or key matches `pattern` (* and ?, letter case ignored), in
+// the file's order, rows of equal keys once. Throws as ChooseBatchProfile
+// does; BatchUsageError when no profile matches.
+std::vector<ProfileChoiceList::Row> ChooseBatchProfiles(const QString &fileName, const QString &pattern,
+                                                        const std::function<bool()> &stopRequested = {});

@@ -1,6 +1,7 @@
 #include "batch/BatchCommands.h"
 #include "batch/BatchConnection.h"
 #include "batch/BatchTables.h"
+#include "batch/MultiDatabaseRun.h"
 #include "console/IdentifierQuoting.h"
 #include "db/Catalogue.h"
 #include "exchange/CustomDataAccess.h"
@@ -28,8 +29,15 @@ int RunCountCommand(const QStringList &args, BatchIo &io)
         }
         return QString();
     };
-    return RunOnConnection(args, io, usage, {}, {}, check,
-                           [&io](SqlConnection &connection, const BatchArguments &arguments) {
+    // A failure of one table, for the summary of a run over many databases.
+    const auto noteFailure = [](BatchIo &io, const QString &text) {
+        if (io.outcome && io.outcome->failure.isEmpty())
+            io.outcome->failure = QCoreApplication::translate("CountCommand", "Fehler bei Tabelle ") + text;
+    };
+    return RunOnDatabases(args, io, usage, {}, {}, check,
+                          {QCoreApplication::translate("CountCommand", "Tabelle"),
+                           QCoreApplication::translate("CountCommand", "Tabellen")},
+                           [noteFailure](SqlConnection &connection, const BatchArguments &arguments, BatchIo &io) {
                                QStringList tables = arguments.positional;
                                if (tables.isEmpty())
                                    ListTableNames(&connection, tables, false);
@@ -42,16 +50,22 @@ int RunCountCommand(const QStringList &args, BatchIo &io)
                                        const std::optional<ListedTable> listed = known.resolve(table);
                                        if (!listed) {
                                            io.out.flush();
-                                           PrintError(io, known.contains(table) ? BatchTables::ambiguousTableText(table)
-                                                                                : BatchTables::unknownTableText(table));
+                                           const QString problem = known.contains(table)
+                                               ? BatchTables::ambiguousTableText(table)
+                                               : BatchTables::unknownTableText(table);
+                                           PrintError(io, problem);
+                                           noteFailure(io, QStringLiteral("%1: %2").arg(table, problem));
                                            rc = beFailed;
                                            continue;
                                        }
                                        const qint64 count = access.CountRecords(quoting.quote(listed->catalogueName));
                                        io.out << table << ';' << count << '\n';
+                                       if (io.outcome)
+                                           ++io.outcome->done;
                                    } catch (const QuendraError &error) {
                                        io.out.flush();
                                        PrintError(io, QStringLiteral("%1: %2").arg(table, error.message()));
+                                       noteFailure(io, QStringLiteral("%1: %2").arg(table, error.message()));
                                        rc = beFailed;
                                    }
                                    // A script sees every count that was made before an error.

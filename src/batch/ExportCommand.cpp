@@ -1,5 +1,6 @@
 #include "batch/BatchCommands.h"
 #include "batch/BatchConnection.h"
+#include "batch/MultiDatabaseRun.h"
 #include "batch/TableFolderRun.h"
 #include "exchange/CustomDataAccess.h"
 
@@ -28,16 +29,24 @@ int RunExportCommand(const QStringList &args, BatchIo &io)
         "Aufruf: quendra-batch export --dir VERZEICHNIS [--header] TABELLE... VERBINDUNG\n"
         "  Exportiert jede Tabelle nach VERZEICHNIS/TABELLE.csv (Name in Großbuchstaben).\n"
         "  --header   erste Zeile mit den Feldnamen\n");
-    return RunOnConnection(
+    // With --all each database exports into a folder of its own below --dir.
+    const DatabaseRunTraits traits{QCoreApplication::translate("ExportCommand", "Tabelle"),
+                                   QCoreApplication::translate("ExportCommand", "Tabellen"),
+                                   {DirOption},
+                                   {}};
+    return RunOnDatabases(
         args, io, usage, {HeaderFlag}, {DirOption},
-        [](const BatchArguments &arguments) { return CheckFolderAndTables(arguments, DirOption); },
-        [&io](SqlConnection &connection, const BatchArguments &arguments) {
+        [](const BatchArguments &arguments) { return CheckFolderAndTables(arguments, DirOption); }, traits,
+        [](SqlConnection &connection, const BatchArguments &arguments, BatchIo &io) {
             return TransferTablesOfFolder(
                 connection, arguments, io, DirOption,
                 [&io, &arguments](TCustomDataAccess &access, const QString &folder, const QString &name,
                                   const QString &sqlTable) {
-                    if (access.ExportTableToCSV(folder, name, sqlTable, QString(), arguments.has(HeaderFlag)))
+                    if (access.ExportTableToCSV(folder, name, sqlTable, QString(), arguments.has(HeaderFlag))) {
+                        if (io.outcome)
+                            ++io.outcome->done;
                         return true;
+                    }
                     PrintError(io, QCoreApplication::translate("ExportCommand", "Die Datei %1.csv konnte nicht exportiert werden.").arg(name));
                     return false;
                 });

@@ -1,5 +1,6 @@
 #include "batch/BatchCommands.h"
 #include "batch/BatchConnection.h"
+#include "batch/MultiDatabaseRun.h"
 #include "console/StatementExecution.h"
 #include "exchange/CustomDataAccess.h"
 
@@ -48,9 +49,14 @@ int RunQueryCommand(const QStringList &args, BatchIo &io)
                                       "VERBINDUNG\n"
                                       "  Schreibt alle Zeilen der Abfrage als CSV (\";\") oder als XML-Datenpaket.\n"
                                       "  --header   erste Zeile mit den Feldnamen (nur CSV)\n");
-    return RunOnConnection(
-        args, io, usage, {HeaderFlag}, {SqlOption, CsvOption, XmlOption}, checkArguments,
-        [](SqlConnection &connection, const BatchArguments &arguments) {
+    // With --all each database writes its file into a folder of its own beside the one named.
+    const DatabaseRunTraits traits{QCoreApplication::translate("QueryCommand", "Datei"),
+                                   QCoreApplication::translate("QueryCommand", "Dateien"),
+                                   {},
+                                   {CsvOption, XmlOption}};
+    return RunOnDatabases(
+        args, io, usage, {HeaderFlag}, {SqlOption, CsvOption, XmlOption}, checkArguments, traits,
+        [](SqlConnection &connection, const BatchArguments &arguments, BatchIo &io) {
             try {
                 // Nothing gives a marker a value here: it must not run with NULL.
                 StatementExecution::requireNoParameterMarkers(arguments.value(SqlOption));
@@ -76,6 +82,8 @@ int RunQueryCommand(const QStringList &args, BatchIo &io)
             access.CloseQuery();
             if (!errorText.isEmpty())
                 throw QuendraError(errorText);
+            if (io.outcome)
+                ++io.outcome->done;
             return int(beOk);
         });
 }

@@ -1,6 +1,7 @@
 #include "batch/BatchCommands.h"
 #include "batch/BatchConnection.h"
 #include "batch/BatchInterrupt.h"
+#include "batch/MultiDatabaseRun.h"
 #include "batch/ScriptFile.h"
 #include "console/ScriptTransaction.h"
 #include "batch/StatementRunner.h"
@@ -81,9 +82,9 @@ int RunRunCommand(const QStringList &args, BatchIo &io)
         = tr("Aufruf: quendra-batch run [--continue] DATEI VERBINDUNG\n"
              "  Führt das Skript DATEI (UTF-8 oder Windows-1252) Anweisung für Anweisung aus.\n"
              "  --continue   nach einem Fehler mit der nächsten Anweisung weitermachen\n");
-    return RunOnConnection(
-        args, io, usage, {ContinueFlag}, {}, checkArguments,
-        [&io](SqlConnection &connection, const BatchArguments &arguments) {
+    return RunOnDatabases(
+        args, io, usage, {ContinueFlag}, {}, checkArguments, {tr("Anweisung"), tr("Anweisungen")},
+        [](SqlConnection &connection, const BatchArguments &arguments, BatchIo &io) {
             // The file is read before anything runs, so a missing file changes nothing.
             const ScriptDialect dialect = ScriptDialectFor(connection);
             const QList<ScriptStatement> statements
@@ -99,6 +100,8 @@ int RunRunCommand(const QStringList &args, BatchIo &io)
                     if (!message.isEmpty())
                         io.out << message << '\n';
                     io.out.flush();
+                    if (io.outcome)
+                        ++io.outcome->done;
                     continue;
                 }
                 io.out.flush();
@@ -106,7 +109,10 @@ int RunRunCommand(const QStringList &args, BatchIo &io)
                 // A stopped statement ends the run whatever --continue says.
                 if (interrupted(io))
                     break;
-                PrintError(io, tr("Sql Nr. %1 (Zeile %2): ").arg(i + 1).arg(statement.line) + message);
+                const QString failure = tr("Sql Nr. %1 (Zeile %2): ").arg(i + 1).arg(statement.line) + message;
+                PrintError(io, failure);
+                if (io.outcome && io.outcome->failure.isEmpty())
+                    io.outcome->failure = tr("Fehler in ") + failure;
                 if (!arguments.has(ContinueFlag))
                     break;
             }
@@ -115,6 +121,8 @@ int RunRunCommand(const QStringList &args, BatchIo &io)
                 transaction.finish();
             } catch (const QuendraError &error) {
                 PrintError(io, tr("Das Festschreiben am Ende ist misslungen: ") + error.message());
+                if (io.outcome && io.outcome->failure.isEmpty())
+                    io.outcome->failure = tr("Das Festschreiben am Ende ist misslungen: ") + error.message();
                 rc = beFailed;
             }
             return rc;

@@ -1,12 +1,15 @@
 #include "db/DatabaseKind.h"
 
+#include <atomic>
+
 // The two process-wide values of the program: the kind of the profile that
 // was prepared last, and the version of the open Oracle session.
 namespace {
 
-DatabaseKind &currentKind()
+// Atomic: quendra-batch opens several databases on worker threads at once.
+std::atomic<DatabaseKind> &currentKind()
 {
-    static DatabaseKind kind = dkInterbase;
+    static std::atomic<DatabaseKind> kind = dkInterbase;
     return kind;
 }
 

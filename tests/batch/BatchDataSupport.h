@@ -7,6 +7,7 @@
 
 #include "support/BatchEnvironment.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -40,6 +41,21 @@ using TestFiles::writeBytes;
 inline QByteArray describe(const BatchRun &run)
 {
     return QStringLiteral("Exit %1, stdout: %2, stderr: %3").arg(run.exitCode).arg(run.out, run.err).toUtf8();
+}
+
+// The processor time (user and system) a process has used, in clock ticks;
+// -1 when it cannot be read. An embedded database works inside the tool, so
+// this is what shows from outside that its work is under way.
+inline qint64 cpuTicksOf(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    // The fields after the command name, which is in parentheses.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    // utime and stime are fields 14 and 15 of the line, 12 and 13 here.
+    return fields.size() > 13 ? fields[11].toLongLong() + fields[12].toLongLong() : -1;
 }
 
 } // namespace BatchDataSupport

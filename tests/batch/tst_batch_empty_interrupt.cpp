@@ -36,19 +36,6 @@ enum class Backend { Firebird, MariaDb };
 
 constexpr int BigRows = 1000000;
 
-// The processor time (user and system) a process has used, in clock ticks.
-qint64 cpuTicksOf(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray line = stat.readAll();
-    // The fields after the command name, which is in parentheses.
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    // utime and stime are fields 14 and 15 of the line, 12 and 13 here.
-    return fields.size() > 13 ? fields[11].toLongLong() + fields[12].toLongLong() : -1;
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(Backend)

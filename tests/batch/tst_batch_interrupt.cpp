@@ -21,6 +21,7 @@
 
 #include <csignal>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -64,8 +65,12 @@ private:
     QStringList transferDatabase(Backend backend, int bigRows, bool withView);
     // Runs the tool until `ready` finds what it waits for in the output read
     // so far (standard output, standard error), then sends the signal.
+    // Runs the tool until `ready` holds and, when cpuTicksAfterReady is
+    // given, until the tool has used that much processor time more; then
+    // sends the signal.
     void runUntilStopped(const QStringList &args, int signalNumber,
-                         const std::function<bool(const QByteArray &, const QByteArray &)> &ready, StoppedRun &run);
+                         const std::function<bool(const QByteArray &, const QByteArray &)> &ready, StoppedRun &run,
+                         qint64 cpuTicksAfterReady = 0);
     qint64 scalarOf(Backend backend, const QStringList &connectArgs, const QString &query);
 
     bool mariaDbShowsSleeping();
@@ -222,7 +227,7 @@ QStringList TestBatchInterrupt::transferDatabase(Backend backend, int bigRows, b
 
 void TestBatchInterrupt::runUntilStopped(const QStringList &args, int signalNumber,
                                          const std::function<bool(const QByteArray &, const QByteArray &)> &ready,
-                                         StoppedRun &run)
+                                         StoppedRun &run, qint64 cpuTicksAfterReady)
 {
     QProcess process;
     BatchEnvironment::prepare(process);
@@ -238,6 +243,14 @@ void TestBatchInterrupt::runUntilStopped(const QStringList &args, int signalNumb
     QTRY_VERIFY2_WITH_TIMEOUT(reached() || process.state() == QProcess::NotRunning,
                               "the tool did not reach the point to stop it", 60000);
     QVERIFY2(process.state() == QProcess::Running, (out + err).constData());
+    if (cpuTicksAfterReady > 0) {
+        const qint64 readyTicks = cpuTicksOf(process.processId());
+        QVERIFY(readyTicks >= 0);
+        QTRY_VERIFY_WITH_TIMEOUT(cpuTicksOf(process.processId()) - readyTicks >= cpuTicksAfterReady
+                                     || process.state() == QProcess::NotRunning,
+                                 60000);
+        QVERIFY2(process.state() == QProcess::Running, "the tool ended before the signal");
+    }
     QElapsedTimer stopping;
     stopping.start();
     ::kill(pid_t(process.processId()), signalNumber);
@@ -357,7 +370,10 @@ void TestBatchInterrupt::importStopsBetweenRecords()
                     [](const QByteArray &out, const QByteArray &) {
                         return out.contains(QStringLiteral("KLEIN: 3 Sätze importiert").toUtf8());
                     },
-                    run);
+                    run,
+                    // The embedded engine inserts inside the tool: a fifth of
+                    // a second of its processor time later, GROSS has records.
+                    backend == Backend::Firebird ? sysconf(_SC_CLK_TCK) / 5 : 0);
     if (QTest::currentTestFailed())
         return;
     qInfo("ended %lld ms after the signal", run.endedAfterMs);
