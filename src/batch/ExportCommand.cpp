@@ -33,7 +33,7 @@ int RunExportCommand(const QStringList &args, BatchIo &io)
         [](const BatchArguments &arguments) { return CheckFolderAndTables(arguments, DirOption); },
         [&io](SqlConnection &connection, const BatchArguments &arguments) {
             return TransferTablesOfFolder(
-                connection, arguments, io, DirOption,
+                connection, arguments, io, DirOption, FolderTransfer::Export,
                 [&io, &arguments](TCustomDataAccess &access, const QString &folder, const QString &name,
                                   const QString &sqlTable) {
                     if (access.ExportTableToCSV(folder, name, sqlTable, QString(), arguments.has(HeaderFlag)))
