@@ -7,11 +7,13 @@
 // temporary folder, never the shared one, and it is always let go again.
 #include "app/GuiTestSupport.h"
 #include "app/TdmDaten.h"
+#include "app/gui/MainOverviewTab.h"
 #include "app/gui/MainSqlTab.h"
 #include "app/gui/TfmMain.h"
 #include "console/gui/ConsoleWaitDialog.h"
 #include "db/ConnectionGuard.h"
 #include "support/PrivateMariaDbServer.h"
+#include "ui/DataGrid.h"
 
 #include <QFile>
 #include <QPlainTextEdit>
@@ -29,6 +31,8 @@ private slots:
 
     void queryOnFrozenServerEnds_data();
     void queryOnFrozenServerEnds();
+    void overviewCountOnFrozenServerEnds_data();
+    void overviewCountOnFrozenServerEnds();
 
 private:
     // The main window with the program ini's connect timeout, opened on the
@@ -158,6 +162,65 @@ void TstGuiFrozenServer::queryOnFrozenServerEnds()
     QVERIFY(!m_window->tsSQL->waitDialog()->isVisible());
     QCOMPARE(tab.meSQL->toPlainText(), QStringLiteral("select * from KUNDEN"));
     QVERIFY(tab.sbSQLRun->isEnabled());
+}
+
+void TstGuiFrozenServer::overviewCountOnFrozenServerEnds_data()
+{
+    queryOnFrozenServerEnds_data();
+}
+
+// The overview's actions run behind the same wait window: "Count Lesen" on
+// the frozen server ends too, with no count, instead of waiting for ever.
+void TstGuiFrozenServer::overviewCountOnFrozenServerEnds()
+{
+    QFETCH(int, connectTimeout);
+    QFETCH(bool, pressCancel);
+    openWindow(connectTimeout);
+    if (QTest::currentTestFailed())
+        return;
+    MainOverviewTab &tab = *m_window->tsTabRecords;
+    m_window->pcMain->setCurrentWidget(&tab);
+    QTRY_VERIFY(tab.tableNames().contains(QStringLiteral("KUNDEN"), Qt::CaseInsensitive));
+    QCOMPARE(tab.cxGTables->footerText(MainOverviewTab::ColRecordCount), QStringLiteral("Sum Records: 0"));
+
+    bool waitShown = false;
+    GuiTestSupport::whenModal([&](QWidget *modal) {
+        auto *wait = qobject_cast<ConsoleWaitDialog *>(modal);
+        if (!wait)
+            return false;
+        waitShown = true;
+        if (pressCancel)
+            QTest::mouseClick(wait->cancelButton(), Qt::LeftButton);
+        return true;
+    });
+    // Whatever the count says at its end is answered.
+    QStringList texts;
+    QTimer answerer;
+    answerer.setInterval(5);
+    connect(&answerer, &QTimer::timeout, this, [&texts] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            texts << box->text();
+            box->accept();
+        }
+    });
+    answerer.start();
+
+    m_server.freeze();
+    // Should the count wait for the server after all, the server is let go
+    // after a minute: the count then finds the record, which fails the test.
+    QTimer safetyNet;
+    safetyNet.setSingleShot(true);
+    connect(&safetyNet, &QTimer::timeout, this, [this] { m_server.resume(); });
+    safetyNet.start(60000);
+    QVERIFY(tab.sbTURead->isEnabled());
+    tab.sbTURead->click();
+    answerer.stop();
+    qInfo("the count said: %s", qPrintable(texts.join(QStringLiteral(" | "))));
+
+    QVERIFY(waitShown);
+    QCOMPARE(tab.cxGTables->footerText(MainOverviewTab::ColRecordCount), QStringLiteral("Sum Records: 0"));
+    QVERIFY2(!QApplication::activeModalWidget(), qPrintable(texts.join(u'|')));
+    QVERIFY(tab.sbTURead->isEnabled());
 }
 
 QTEST_MAIN(TstGuiFrozenServer)
