@@ -32,8 +32,14 @@ void ConnectionGuard::stop()
     std::unique_lock lock(m_mutex);
     if (m_ended.wait_until(lock, due, [this] { return m_workEnded; }))
         return;
-    // The server did not end the work in time: it no longer answers.
-    m_cutByStop = AbortConnection(m_connection);
+    // A server that is only busy (rolling back a large delete, say) still
+    // takes a login: its connection is kept, and the watchdog goes on
+    // watching it. One that does not is cut.
+    lock.unlock();
+    const bool answers = ServerAnswersWithin(m_connection, int(AnswerWait.count()));
+    lock.lock();
+    if (!answers && !m_workEnded)
+        m_cutByStop = AbortConnection(m_connection);
 }
 
 void ConnectionGuard::workEnded()

@@ -16,12 +16,16 @@ class SqlConnection;
 // the user asks for is sent to the server from a thread of its own (the
 // stop's second login may itself wait for a server that no longer answers,
 // and the window must not), and when the work has not ended `grace` after
-// the stop, the connection is cut. Either way the call that waits for the
+// the stop and the server does not take a login within AnswerWait either,
+// the connection is cut (a server that is merely busy, rolling back a large
+// delete say, keeps it). Either way the call that waits for the
 // server fails with a lost-connection error and the work ends.
 class ConnectionGuard
 {
 public:
     static constexpr std::chrono::milliseconds DefaultGrace{1500};
+    // How long the server may take to answer a login once the grace is over.
+    static constexpr std::chrono::seconds AnswerWait{2};
 
     // The connection must stay open until the guard is destroyed.
     explicit ConnectionGuard(SqlConnection &connection, std::chrono::milliseconds grace = DefaultGrace);
