@@ -146,7 +146,7 @@ void TstGuiFrozenServer::queryOnFrozenServerEnds()
     tab.sbSQLRun->click();
     ticker.stop();
 
-    QVERIFY(waitShown);
+    QVERIFY2(waitShown, qPrintable(answer.texts.join(u'|')));
     QCOMPARE(answer.texts.size(), 1);
     QVERIFY2(answer.texts.first().contains(ConnectionGuard::cutText()), qPrintable(answer.texts.first()));
     QVERIFY2(answer.texts.first().startsWith(QStringLiteral("Das SQL konnte nicht ausgeführt werden:")),
