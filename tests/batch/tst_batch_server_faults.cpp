@@ -224,14 +224,23 @@ void TestBatchServerFaults::frozenServerEndsImport()
     qInfo("ended %lld ms after the server froze", waited.elapsed());
     const QString err = QString::fromUtf8(process.readAllStandardError());
     QCOMPARE(process.exitCode(), 1);
-    QVERIFY2(err.contains(QStringLiteral("T: Die Verbindung zur Datenbank ist abgebrochen.")), qPrintable(err));
     m_server.resume();
+    // Frozen while a group ran, or while its commit waited for the reply:
+    // then the message says which records may or may not be stored.
     const QRegularExpressionMatch match
-        = QRegularExpression(QStringLiteral("(\\d+) Sätze importiert; Abbruch in Zeile (\\d+)\\.")).match(err);
+        = QRegularExpression(QStringLiteral("T: Die Verbindung zur Datenbank ist (beim Abschließen einer Gruppe )?"
+                                            "abgebrochen\\. (\\d+) Sätze importiert; (ob die (\\d+) Sätze der Zeilen "
+                                            "\\d+ bis \\d+ gespeichert sind, ist ungewiss\\. )?Abbruch in Zeile \\d+\\."))
+              .match(err);
     QVERIFY2(match.hasMatch(), qPrintable(err));
+    const qint64 imported = match.captured(2).toLongLong();
+    const qint64 uncertain = match.captured(4).toLongLong();
     // The server may still hold the import's last transaction open: the
-    // records counted are stored, those after the named line are not.
-    QTRY_COMPARE_WITH_TIMEOUT(recordsWithoutGap(text), match.captured(1).toLongLong(), 20000);
+    // records counted are stored, those after the named line are not (the
+    // uncertain ones, all or none).
+    QTRY_VERIFY_WITH_TIMEOUT(recordsWithoutGap(text) == imported
+                                 || (uncertain > 0 && recordsWithoutGap(text) == imported + uncertain),
+                             20000);
 }
 
 void TestBatchServerFaults::signalEndsImportOnFrozenServer_data()

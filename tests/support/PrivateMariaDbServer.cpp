@@ -81,8 +81,25 @@ void PrivateMariaDbServer::kill()
 
 void PrivateMariaDbServer::freeze()
 {
-    if (const pid_t server = pid(); server > 0 && ::kill(server, SIGSTOP) == 0)
-        m_frozen = true;
+    const pid_t server = pid();
+    if (server <= 0 || ::kill(server, SIGSTOP) != 0)
+        return;
+    m_frozen = true;
+    // The signal takes effect a moment later: until every thread of the
+    // server has stopped, it may still answer a statement sent now.
+    const bool stopped = QTest::qWaitFor(
+        [server] {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(server));
+            if (!stat.open(QIODevice::ReadOnly))
+                return false;
+            // "pid (name) state ...": the state follows the name's closing parenthesis.
+            const QByteArray line = stat.readAll();
+            const qsizetype close = line.lastIndexOf(')');
+            return close > 0 && line.mid(close + 2, 1) == "T";
+        },
+        10000);
+    if (!stopped)
+        qWarning("the private MariaDB server %d did not stop", int(server));
 }
 
 void PrivateMariaDbServer::resume()
