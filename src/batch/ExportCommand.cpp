@@ -39,7 +39,7 @@ int RunExportCommand(const QStringList &args, BatchIo &io)
         [](const BatchArguments &arguments) { return CheckFolderAndTables(arguments, DirOption); }, traits,
         [](SqlConnection &connection, const BatchArguments &arguments, BatchIo &io) {
             return TransferTablesOfFolder(
-                connection, arguments, io, DirOption,
+                connection, arguments, io, DirOption, FolderTransfer::Export,
                 [&io, &arguments](TCustomDataAccess &access, const QString &folder, const QString &name,
                                   const QString &sqlTable) {
                     if (access.ExportTableToCSV(folder, name, sqlTable, QString(), arguments.has(HeaderFlag))) {

@@ -21,7 +21,9 @@
 // Ctrl+C or SIGTERM stops the import before its next record (or the record
 // whose insert the server stopped): every record is committed by itself, so
 // the table keeps exactly the records before that line, and standard error
-// names the line.
+// names the line. The server's own tables are never imported into: each is
+// reported as "NAME: Systemtabelle, nicht importiert" and makes the exit
+// status 1.
 
 namespace {
 
@@ -88,7 +90,7 @@ int RunImportCommand(const QStringList &args, BatchIo &io)
         [](const BatchArguments &arguments) { return CheckFolderAndTables(arguments, DirOption); },
         [&io](SqlConnection &connection, const BatchArguments &arguments) {
             return TransferTablesOfFolder(
-                connection, arguments, io, DirOption,
+                connection, arguments, io, DirOption, FolderTransfer::Import,
                 [&io](TCustomDataAccess &access, const QString &folder, const QString &name, const QString &sqlTable) {
                     return importTable(access, folder, name, sqlTable, io);
                 });

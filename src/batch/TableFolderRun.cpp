@@ -8,6 +8,7 @@
 #include "common/Error.h"
 #include "console/IdentifierQuoting.h"
 #include "exchange/CustomDataAccess.h"
+#include "tables/SystemTables.h"
 #include "tables/TableOverview.h"
 
 #include <QCoreApplication>
@@ -15,7 +16,7 @@
 #include <QFileInfo>
 
 int TransferTablesOfFolder(SqlConnection &connection, const BatchArguments &arguments, BatchIo &io,
-                           const QString &dirOption,
+                           const QString &dirOption, FolderTransfer direction,
                            const std::function<bool(TCustomDataAccess &access, const QString &folderWithSeparator,
                                                     const QString &fileTable, const QString &sqlTable)> &transfer)
 {
@@ -25,6 +26,9 @@ int TransferTablesOfFolder(SqlConnection &connection, const BatchArguments &argu
     const QString folderWithSeparator = QDir(folder).path() + QLatin1Char('/');
     const BatchTables tables(connection);
     const IdentifierQuoting quoting = IdentifierQuoting::forConnection(connection);
+    std::optional<SystemTables> system;
+    if (direction == FolderTransfer::Import)
+        system = SystemTables::forConnection(connection);
     TCustomDataAccess access(&connection);
     const auto stopped = [&io] { return io.interrupt && io.interrupt->stopNoticed(); };
     access.setStopCheck(stopped);
@@ -40,6 +44,12 @@ int TransferTablesOfFolder(SqlConnection &connection, const BatchArguments &argu
             continue;
         }
         const QString name = TableOverview::FileTableName(*listed);
+        if (system && system->isSystem(*listed)) {
+            io.out << SystemTables::notImportedText(name) << '\n';
+            io.out.flush();
+            rc = beFailed;
+            continue;
+        }
         try {
             if (!transfer(access, folderWithSeparator, name, quoting.quote(listed->catalogueName)))
                 rc = beFailed;

@@ -20,7 +20,13 @@ struct BatchIo;
 // SIGTERM ends the current table at its next record and skips the rest.
 // `transfer` does one table and returns false when it failed (it reports
 // why itself). Throws when the folder does not exist.
+//
+// Importing passes over the server's own tables (SystemTables: MON$..., the
+// tables of the mysql schema) as the table overview does, with its line
+// "NAME: Systemtabelle, nicht importiert" on standard output and exit status
+// 1; exporting one is a fair request.
+enum class FolderTransfer { Export, Import };
 int TransferTablesOfFolder(SqlConnection &connection, const BatchArguments &arguments, BatchIo &io,
-                           const QString &dirOption,
+                           const QString &dirOption, FolderTransfer direction,
                            const std::function<bool(TCustomDataAccess &access, const QString &folderWithSeparator,
                                                     const QString &fileTable, const QString &sqlTable)> &transfer);

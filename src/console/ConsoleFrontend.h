@@ -14,6 +14,9 @@ public:
 
     // A question with the answers Yes and No; true for Yes.
     virtual bool confirm(const QString &question) = 0;
+    // A question whose Yes destroys data (overwrite a file): a window makes
+    // No its default answer, so that Enter keeps the data.
+    virtual bool confirmDestructive(const QString &question) { return confirm(question); }
     virtual void showMessage(const QString &text, MessageKind kind) = 0;
     // Shown at once, also while a script is still running.
     virtual void setStatusText(const QString &text) = 0;

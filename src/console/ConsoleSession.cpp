@@ -210,7 +210,7 @@ void ConsoleSession::Export(ConsoleFrontend::ExportFormat format, ConsoleFronten
     const bool withHeader = csv && frontend.confirm(tr("Soll die Exportdateien als erste Zeile die Feldnamen enthalten?"));
     const QString fullPath = QFileInfo(fileName).absoluteFilePath();
     if (QFileInfo::exists(fullPath)) {
-        if (!frontend.confirm(tr("Die Datei ") + QDir::toNativeSeparators(fullPath)
+        if (!frontend.confirmDestructive(tr("Die Datei ") + QDir::toNativeSeparators(fullPath)
                               + tr(" existiert bereits. Soll sie überschrieben werden?")))
             return;
         if (!QFile::remove(fullPath)) {

@@ -29,6 +29,8 @@ void ConnectionWatchdog::watch()
         // The login may take up to the connect timeout; the owner's end
         // waits for it rather than closing the connection under it.
         if (!ServerAnswers(m_connection)) {
+            // Told before the cut: the call the cut ends may ask at once.
+            m_cut = true;
             m_cut = AbortConnection(m_connection);
             return;
         }

@@ -19,6 +19,15 @@ bool ServerAnswers(SqlConnection &connection) noexcept
     return true;
 }
 
+bool ServerAnswersWithin(SqlConnection &connection, int timeoutSeconds) noexcept
+{
+    if (!connection.isOpen())
+        return true;
+    if (auto *backend = dynamic_cast<DriverCancel *>(&connection.driver()))
+        return backend->serverAnswersWithin(timeoutSeconds);
+    return true;
+}
+
 bool AbortConnection(SqlConnection &connection) noexcept
 {
     if (!connection.isOpen())

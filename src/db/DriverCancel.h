@@ -16,6 +16,12 @@ public:
     // server that died, or froze, does not. A backend that cannot tell says
     // true.
     virtual bool serverAnswers() noexcept { return true; }
+    // The same within `timeoutSeconds` instead of the connect timeout.
+    virtual bool serverAnswersWithin(int timeoutSeconds) noexcept
+    {
+        (void)timeoutSeconds;
+        return serverAnswers();
+    }
     // Cuts the connection on the client's side: the call that waits for the
     // server, and every later one, fails with a lost-connection error. For a
     // server that no longer answers, where cancel() cannot get through. False
@@ -33,6 +39,8 @@ void CancelRunningStatement(SqlConnection &connection) noexcept;
 // closed connection and for backends that cannot tell. The same rules as
 // for CancelRunningStatement.
 bool ServerAnswers(SqlConnection &connection) noexcept;
+// The same within `timeoutSeconds`.
+bool ServerAnswersWithin(SqlConnection &connection, int timeoutSeconds) noexcept;
 
 // DriverCancel::abortConnection of the connection's backend: false when the
 // connection is closed or its backend cannot cut it. The same rules as for

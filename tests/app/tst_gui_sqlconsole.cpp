@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QStandardPaths>
+#include <QTableView>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -54,6 +55,21 @@ public:
             QAbstractButton *button = box->button(which);
             QVERIFY(button);
             button->click();
+        });
+    }
+    // Presses Enter on the next message box, as a user who reads no further
+    // does, and records its text and the button Enter chose.
+    void enter(QString *chosen = nullptr)
+    {
+        then([this, chosen](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            QVERIFY2(box, qPrintable(modal->metaObject()->className()));
+            texts << box->text();
+            icons << box->icon();
+            QWidget *target = box->focusWidget() ? box->focusWidget() : box;
+            QTest::keyClick(target, Qt::Key_Return);
+            if (chosen && box->clickedButton())
+                *chosen = box->clickedButton()->text();
         });
     }
     // Types a file name into the export dialog and accepts it.
@@ -122,6 +138,8 @@ private slots:
     void printoutShowsTheRows();
     void exportsWriteTheirFiles();
     void joinCannotBeEdited();
+    void enterKeepsWhatAQuestionWouldDestroy_data();
+    void enterKeepsWhatAQuestionWouldDestroy();
     void longStatementCanBeStopped_data();
     void longStatementCanBeStopped();
     void readingAllRowsCanBeStopped_data();
@@ -437,6 +455,60 @@ void TstGuiSqlConsole::exportsWriteTheirFiles()
     QVERIFY(agreed.done());
     QVERIFY(QFileInfo(xmlFile).size() > 1000);
     QVERIFY(QFile::exists(xml + QStringLiteral(".xml")));
+}
+
+void TstGuiSqlConsole::enterKeepsWhatAQuestionWouldDestroy_data()
+{
+    QTest::addColumn<QString>("question");
+    QTest::newRow("Export überschreiben") << QStringLiteral("overwrite");
+    QTest::newRow("Datensatz löschen") << QStringLiteral("delete");
+}
+
+void TstGuiSqlConsole::enterKeepsWhatAQuestionWouldDestroy()
+{
+    QFETCH(QString, question);
+    MainSqlTab &tab = *m_window->tsSQL;
+    run(QStringLiteral("select * from KUNDEN order by KUNDEN_NR"));
+    ModalScript answers;
+    QString chosen;
+    const QString existing = m_dir.filePath(QStringLiteral("vorhanden%1.csv").arg(m_number));
+    if (question == QStringLiteral("overwrite")) {
+        QFile file(existing);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("alt\r\n");
+        file.close();
+        answers.file(existing);
+        answers.box(QMessageBox::No); // no field names
+        answers.enter(&chosen);
+        // Answers what a Yes would bring ("Das Exportieren ist abgeschlossen."),
+        // so that a wrong default fails the test instead of hanging it.
+        answers.box();
+        answers.start();
+        tab.sbSQLExportCSV->click();
+        QCOMPARE(answers.texts.mid(1), QStringList{QStringLiteral("Die Datei %1 existiert bereits. Soll sie "
+                                                                  "überschrieben werden?").arg(existing)});
+        QFile kept(existing);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("alt\r\n"));
+    } else {
+        DataGrid &grid = *tab.cxGShow;
+        QTableView *view = grid.tableView();
+        view->setFocus();
+        view->setCurrentIndex(view->model()->index(0, 1));
+        view->selectRow(0);
+        answers.enter(&chosen);
+        answers.box();
+        answers.start();
+        QTest::keyClick(view, Qt::Key_Delete, Qt::ControlModifier);
+        QTRY_COMPARE(answers.texts.size(), 1);
+        QCOMPARE(answers.texts.first(), QStringLiteral("Datensatz löschen?"));
+        QCOMPARE(view->model()->index(0, 0).data().toString(), QStringLiteral("1"));
+        auto cursor = connection().openDirect(QStringLiteral("select count(*) from KUNDEN"));
+        QVERIFY(cursor->next());
+        QCOMPARE(cursor->value(0).toLongLong(), 250);
+        cursor->close();
+    }
+    QCOMPARE(chosen, QStringLiteral("&Nein"));
 }
 
 void TstGuiSqlConsole::joinCannotBeEdited()

@@ -44,6 +44,8 @@ private slots:
 
     void importPrintsTheLogLine();
     void importOfAMissingFileGoesOn();
+    void importPassesOverSystemTables_data();
+    void importPassesOverSystemTables();
     void exportImportRoundTrip();
 
     void queryToCsv_data();
@@ -383,6 +385,52 @@ void TestBatchData::importOfAMissingFileGoesOn()
              qPrintable(lines.at(1)));
     QCOMPARE(lines.at(2), QString());
     execute({QStringLiteral("drop table ORTE")});
+}
+
+void TestBatchData::importPassesOverSystemTables_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("remainingQuery");
+    // Deleting from or writing to MON$ATTACHMENTS touches every user of the server.
+    QTest::newRow("MON$") << QStringLiteral("MON$ATTACHMENTS") << QByteArray("MON$ATTACHMENT_ID\r\n999999\r\n")
+                          << QStringLiteral("select count(*) from MON$ATTACHMENTS where MON$ATTACHMENT_ID = 999999");
+    QTest::newRow("RDB$") << QStringLiteral("rdb$types")
+                          << QByteArray("RDB$FIELD_NAME;RDB$TYPE;RDB$TYPE_NAME\r\nQUENDRA_TEST;1;X\r\n")
+                          << QStringLiteral("select count(*) from RDB$TYPES where RDB$FIELD_NAME = 'QUENDRA_TEST'");
+}
+
+void TestBatchData::importPassesOverSystemTables()
+{
+    QFETCH(QString, table);
+    QFETCH(QByteArray, file);
+    QFETCH(QString, remainingQuery);
+    execute({QStringLiteral("create table NEBEN (NR integer)")});
+    const QString folder = newFolder();
+    QVERIFY(writeBytes(QDir(folder).filePath(table.toUpper() + QStringLiteral(".csv")), file));
+    QVERIFY(writeBytes(QDir(folder).filePath(QStringLiteral("NEBEN.csv")), "NR\r\n7\r\n"));
+
+    const BatchRun run = runBatch(QStringList{QStringLiteral("import"), QStringLiteral("--dir"), folder, table,
+                                              QStringLiteral("NEBEN")} + connectArgs());
+    execute({QStringLiteral("drop table NEBEN")});
+    // Not done as asked: a script must not take it for success.
+    QVERIFY2(run.exitCode == 1, describe(run));
+    const QStringList lines = run.out.split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 3);
+    QCOMPARE(lines.at(0), table.toUpper() + QStringLiteral(": Systemtabelle, nicht importiert"));
+    // The next table is imported as usual.
+    QVERIFY2(QRegularExpression(QStringLiteral("^NEBEN: 1 Sätze importiert \\(\\d+ sek\\)$")).match(lines.at(1)).hasMatch(),
+             qPrintable(lines.at(1)));
+    QCOMPARE(run.err, QString());
+
+    SqlConnection connection;
+    QVERIFY(PrepareConnection(connection, QStringLiteral(".ib"), m_database));
+    connection.open();
+    auto cursor = connection.openDirect(remainingQuery);
+    QVERIFY(cursor->next());
+    QCOMPARE(cursor->value(0).toLongLong(), 0);
+    cursor->close();
+    connection.close();
 }
 
 void TestBatchData::exportImportRoundTrip()

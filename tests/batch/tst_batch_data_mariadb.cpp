@@ -29,6 +29,7 @@ private slots:
     void countFindsTablesInAnyCase_data();
     void countFindsTablesInAnyCase();
     void exportAndImportOfALowerCaseTable();
+    void importPassesOverTheMysqlSchema();
     void tableArgumentsMustNameTables_data();
     void tableArgumentsMustNameTables();
     void exportOfAnEmptyLowerCaseTableRemovesTheOlderFile();
@@ -151,6 +152,37 @@ void TestBatchDataMariaDb::exportAndImportOfALowerCaseTable()
                                          + connectArgs());
     QVERIFY2(reexported.exitCode == 0, describe(reexported));
     QCOMPARE(readBytes(again.filePath(QStringLiteral("ARTIKEL.csv"))), file);
+}
+
+void TestBatchDataMariaDb::importPassesOverTheMysqlSchema()
+{
+    // A record no server has: it must not arrive.
+    const QString remaining
+        = QStringLiteral("select count(*) from time_zone_leap_second where Transition_time = 4102444801");
+    const QDir folder(m_dir.filePath(QStringLiteral("system")));
+    QVERIFY(folder.mkpath(QStringLiteral(".")));
+    QVERIFY(writeBytes(folder.filePath(QStringLiteral("TIME_ZONE_LEAP_SECOND.csv")),
+                       "Transition_time;Correction\r\n4102444801;1\r\n"));
+    const QStringList connect{QStringLiteral("--kind"), QStringLiteral("my"), QStringLiteral("--connect"),
+                              connectText(QStringLiteral("mysql"), QString())};
+    const BatchRun run = runBatch(QStringList{QStringLiteral("import"), QStringLiteral("--dir"), folder.path(),
+                                              QStringLiteral("time_zone_leap_second")} + connect);
+    SqlConnection connection;
+    QVERIFY(PrepareConnection(connection, QStringLiteral(".my"),
+                              connectText(QStringLiteral("mysql"), qEnvironmentVariable("QUENDRA_TEST_MYSQL_PASSWORD"))));
+    connection.open();
+    auto cursor = connection.openDirect(remaining);
+    QVERIFY(cursor->next());
+    const qint64 arrived = cursor->value(0).toLongLong();
+    cursor->close();
+    // Should it have arrived after all, the server's table is put back.
+    if (arrived > 0)
+        connection.executeDirect(QStringLiteral("delete from time_zone_leap_second where Transition_time = 4102444801"));
+    connection.close();
+
+    QVERIFY2(run.exitCode == 1, describe(run));
+    QCOMPARE(run.out, QStringLiteral("TIME_ZONE_LEAP_SECOND: Systemtabelle, nicht importiert\n"));
+    QCOMPARE(arrived, 0);
 }
 
 void TestBatchDataMariaDb::tableArgumentsMustNameTables_data()

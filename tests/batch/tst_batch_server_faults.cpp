@@ -13,6 +13,7 @@
 #include "db/SqlConnection.h"
 #include "profiles/ConnectionProfile.h"
 #include "support/MariaDbTestServer.h"
+#include "support/PrivateMariaDbServer.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -27,132 +28,6 @@
 using namespace BatchDataSupport;
 
 namespace {
-
-// A MariaDB server for one test program, in a temporary folder, on a free
-// port of 127.0.0.1, started and stopped with the test command's script.
-class PrivateMariaDb
-{
-public:
-    ~PrivateMariaDb() { stop(); }
-
-    bool start()
-    {
-        if (!m_dir.isValid())
-            return false;
-        if (runScript(QStringLiteral("start")) != 0)
-            return false;
-        QFile env(m_dir.filePath(QStringLiteral("env")));
-        if (!env.open(QIODevice::ReadOnly))
-            return false;
-        const QRegularExpression port(QStringLiteral("QUENDRA_TEST_MYSQL_PORT=(\\d+)"));
-        m_port = port.match(QString::fromUtf8(env.readAll())).captured(1);
-        m_running = !m_port.isEmpty();
-        return m_running;
-    }
-
-    // Starts the server again on its data and port after it was killed.
-    bool restart()
-    {
-        if (!m_killed)
-            return true;
-        QStringList args{QStringLiteral("--no-defaults"), QStringLiteral("--datadir=") + m_dir.filePath(QStringLiteral("data")),
-                         QStringLiteral("--socket=") + socket(), QStringLiteral("--port=") + m_port,
-                         QStringLiteral("--bind-address=127.0.0.1"), QStringLiteral("--skip-name-resolve"),
-                         QStringLiteral("--pid-file=") + m_dir.filePath(QStringLiteral("mysqld.pid")),
-                         QStringLiteral("--log-error=") + m_dir.filePath(QStringLiteral("error.log")),
-                         QStringLiteral("--character-set-server=utf8mb4"),
-                         QStringLiteral("--collation-server=utf8mb4_general_ci")};
-        if (::geteuid() == 0)
-            args.append(QStringLiteral("--user=root"));
-        if (!QProcess::startDetached(QStringLiteral("mariadbd"), args))
-            return false;
-        m_running = true;
-        m_killed = false;
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < 60000) {
-            if (QProcess::execute(QStringLiteral("mariadb-admin"),
-                                  {QStringLiteral("--no-defaults"), QStringLiteral("--socket=") + socket(),
-                                   QStringLiteral("-uroot"), QStringLiteral("ping"), QStringLiteral("--silent")})
-                == 0)
-                return true;
-            QTest::qWait(100);
-        }
-        return false;
-    }
-
-    void stop()
-    {
-        if (!m_running)
-            return;
-        resume();
-        runScript(QStringLiteral("stop"));
-        m_running = false;
-    }
-
-    pid_t pid() const
-    {
-        QFile file(m_dir.filePath(QStringLiteral("mysqld.pid")));
-        return file.open(QIODevice::ReadOnly) ? pid_t(file.readAll().trimmed().toInt()) : 0;
-    }
-
-    void kill()
-    {
-        const pid_t server = pid();
-        if (server > 0 && ::kill(server, SIGKILL) == 0) {
-            m_killed = true;
-            // Gone once its port no longer answers.
-            QTRY_VERIFY_WITH_TIMEOUT(::kill(server, 0) != 0, 20000);
-        }
-    }
-
-    void freeze()
-    {
-        if (const pid_t server = pid(); server > 0 && ::kill(server, SIGSTOP) == 0)
-            m_frozen = true;
-    }
-
-    void resume()
-    {
-        if (m_frozen)
-            ::kill(pid(), SIGCONT);
-        m_frozen = false;
-    }
-
-    QString connectionText() const
-    {
-        return QStringLiteral("127.0.0.1:%1;quendra_test;quendra;quendra-test").arg(m_port);
-    }
-
-private:
-    QString socket() const { return m_dir.filePath(QStringLiteral("mysqld.sock")); }
-
-    int runScript(const QString &action)
-    {
-        QProcess script;
-        // The server the script starts keeps its output: a file, never a
-        // pipe that closes with this object.
-        script.setStandardOutputFile(m_dir.filePath(QStringLiteral("script.log")), QIODevice::Append);
-        script.setStandardErrorFile(m_dir.filePath(QStringLiteral("script.log")), QIODevice::Append);
-        script.start(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../scripts/mariadb-test-server.sh"),
-                     {action, m_dir.path()});
-        if (!script.waitForFinished(120000))
-            return -1;
-        return script.exitCode();
-    }
-
-    QTemporaryDir m_dir;
-    QString m_port;
-    bool m_running = false;
-    bool m_frozen = false;
-    bool m_killed = false;
-};
-
-// Lets a frozen server go again whatever way the test function ends.
-struct ResumeAtEnd {
-    PrivateMariaDb &server;
-    ~ResumeAtEnd() { server.resume(); }
-};
 
 // Whether the process has ended within `ms` (it may have ended already
 // while the test's event loop ran).
@@ -201,7 +76,7 @@ private:
     // Checks that T holds exactly the records 1 … n, and returns n.
     qint64 recordsWithoutGap(const QString &connectionText);
 
-    PrivateMariaDb m_server;
+    PrivateMariaDbServer m_server;
     QTemporaryDir m_dir;
     QString m_folder;
     int m_number = 0;
@@ -349,14 +224,23 @@ void TestBatchServerFaults::frozenServerEndsImport()
     qInfo("ended %lld ms after the server froze", waited.elapsed());
     const QString err = QString::fromUtf8(process.readAllStandardError());
     QCOMPARE(process.exitCode(), 1);
-    QVERIFY2(err.contains(QStringLiteral("T: Die Verbindung zur Datenbank ist abgebrochen.")), qPrintable(err));
     m_server.resume();
+    // Frozen while a group ran, or while its commit waited for the reply:
+    // then the message says which records may or may not be stored.
     const QRegularExpressionMatch match
-        = QRegularExpression(QStringLiteral("(\\d+) Sätze importiert; Abbruch in Zeile (\\d+)\\.")).match(err);
+        = QRegularExpression(QStringLiteral("T: Die Verbindung zur Datenbank ist (beim Abschließen einer Gruppe )?"
+                                            "abgebrochen\\. (\\d+) Sätze importiert; (ob die (\\d+) Sätze der Zeilen "
+                                            "\\d+ bis \\d+ gespeichert sind, ist ungewiss\\. )?Abbruch in Zeile \\d+\\."))
+              .match(err);
     QVERIFY2(match.hasMatch(), qPrintable(err));
+    const qint64 imported = match.captured(2).toLongLong();
+    const qint64 uncertain = match.captured(4).toLongLong();
     // The server may still hold the import's last transaction open: the
-    // records counted are stored, those after the named line are not.
-    QTRY_COMPARE_WITH_TIMEOUT(recordsWithoutGap(text), match.captured(1).toLongLong(), 20000);
+    // records counted are stored, those after the named line are not (the
+    // uncertain ones, all or none).
+    QTRY_VERIFY_WITH_TIMEOUT(recordsWithoutGap(text) == imported
+                                 || (uncertain > 0 && recordsWithoutGap(text) == imported + uncertain),
+                             20000);
 }
 
 void TestBatchServerFaults::signalEndsImportOnFrozenServer_data()

@@ -134,7 +134,8 @@ void MainSqlTab::bindOptions()
         view->setDefaultDropAction(Qt::CopyAction);
     }
     cxGShow->setMessageFunction([](const QString &text) { ShowMsg(text, MsgKind::Error); });
-    cxGShow->setConfirmFunction([this](const QString &question) { return confirm(question); });
+    // The grid asks before it deletes rows: No is the default answer.
+    cxGShow->setConfirmFunction([this](const QString &question) { return confirmDestructive(question); });
     cxGShow->setInputErrorFunction(
         [this](const QModelIndex &) { return m_session ? m_session->result().inputError() : QString(); });
 }
@@ -260,10 +261,21 @@ void MainSqlTab::sbSQLExportXMLClick()
 
 bool MainSqlTab::confirm(const QString &question)
 {
+    return ask(question, QMessageBox::Yes);
+}
+
+bool MainSqlTab::confirmDestructive(const QString &question)
+{
+    return ask(question, QMessageBox::No);
+}
+
+bool MainSqlTab::ask(const QString &question, QMessageBox::StandardButton defaultButton)
+{
     QMessageBox box(QMessageBox::Question, tr("Bestätigung"), question, QMessageBox::Yes | QMessageBox::No, this);
     box.setTextFormat(Qt::PlainText);
     box.button(QMessageBox::Yes)->setText(tr("&Ja"));
     box.button(QMessageBox::No)->setText(tr("&Nein"));
+    box.setDefaultButton(defaultButton);
     return box.exec() == QMessageBox::Yes;
 }
 

@@ -7,6 +7,7 @@
 #include "tables/ListedTable.h"
 
 #include <QList>
+#include <QMessageBox>
 #include <QWidget>
 
 class ConsoleSession;
@@ -113,11 +114,14 @@ private:
 
     // ConsoleFrontend
     bool confirm(const QString &question) override;
+    bool confirmDestructive(const QString &question) override;
     void showMessage(const QString &text, MessageKind kind) override;
     void setStatusText(const QString &text) override;
     void clearEditor() override;
     void selectStatement(qsizetype start, qsizetype length) override;
     QString chooseExportFile(ExportFormat format) override;
+    // Yes/No with "Ja"/"Nein"; true for Yes.
+    bool ask(const QString &question, QMessageBox::StandardButton defaultButton);
 
     ConsoleSession *m_session = nullptr;
     QStatusBar *m_statusBar = nullptr;

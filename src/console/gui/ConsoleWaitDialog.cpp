@@ -2,7 +2,8 @@
 
 #include "common/TickCount.h"
 #include "console/ExecutionCancelled.h"
-#include "db/DriverCancel.h"
+#include "db/ConnectionGuard.h"
+#include "db/DbError.h"
 #include "db/SqlConnection.h"
 
 #include <QCloseEvent>
@@ -138,7 +139,6 @@ void ConsoleWaitDialog::runOn(SqlConnection *connection, const std::function<voi
         return;
     }
     m_running = true;
-    m_connection = connection;
     m_cancelled = false;
     m_finished = false;
     {
@@ -157,12 +157,22 @@ void ConsoleWaitDialog::runOn(SqlConnection *connection, const std::function<voi
 
     std::exception_ptr error;
     QEventLoop waitLoop;
+    // Work on a connection is watched while it runs: a server that stops
+    // answering, or a stop that cannot get through to it, has the connection
+    // cut, so that the wait ends.
+    std::optional<ConnectionGuard> guard;
+    if (connection)
+        guard.emplace(*connection);
+    m_guard = guard ? &*guard : nullptr;
     std::thread worker([&, generation] {
         try {
             work();
         } catch (...) {
             error = std::current_exception();
         }
+        // Waits for the guard's threads here, where the window goes on answering.
+        if (guard)
+            guard->workEnded();
         m_finished = true;
         QMetaObject::invokeMethod(
             this,
@@ -192,12 +202,14 @@ void ConsoleWaitDialog::runOn(SqlConnection *connection, const std::function<voi
         exec();
     }
     worker.join();
+    m_guard = nullptr;
+    const bool cut = guard && guard->cut();
+    guard.reset();
     // The queued end of this run must not close a later one.
     ++m_generation;
     m_ticker->stop();
     hide();
     m_running = false;
-    m_connection = nullptr;
     // The next run tells its own title and amount, or has none.
     setWindowTitle(defaultTitle());
     m_progressTotal = 0;
@@ -205,6 +217,16 @@ void ConsoleWaitDialog::runOn(SqlConnection *connection, const std::function<voi
     if (m_status)
         m_status(QString());
     if (error) {
+        // A cut connection fails the waiting call with the driver's words for
+        // it; the user learns in German that the connection is gone. An
+        // action that says so in its own words keeps them.
+        if (cut) {
+            try {
+                std::rethrow_exception(error);
+            } catch (const DbError &) {
+                throw QuendraError(ConnectionGuard::cutText());
+            }
+        }
         // Work on a connection that was stopped fails with the server's
         // error; work without one ends at its own checks and keeps its error.
         if (m_cancelled && connection)
@@ -220,10 +242,10 @@ void ConsoleWaitDialog::requestCancel()
     m_cancelled = true;
     m_cancelButton->setEnabled(false);
     m_label->setText(tr("Die Ausführung wird abgebrochen..."));
-    // Asking the server may take a moment (a second login on MariaDB); the
-    // window keeps answering meanwhile because the worker is what waits.
-    if (m_connection)
-        CancelRunningStatement(*m_connection);
+    // Asking the server may take a moment (a second login on MariaDB): the
+    // guard asks from a thread of its own, so the window keeps answering.
+    if (m_guard)
+        m_guard->requestStop();
 }
 
 void ConsoleWaitDialog::showElapsed()

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 
+class ConnectionGuard;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -21,7 +22,11 @@ class QTimer;
 // shows where the work stands (the elapsed time, or the work's own progress
 // text) and "Abbrechen"; the button or Esc asks the server to stop the
 // statement (the connection's CancelRunningStatement) and tells loops to end
-// before their next item. Being modal, it lets nothing else start meanwhile.
+// before their next item. While work on a connection runs, the connection
+// is watched (ConnectionGuard): a server that stops answering, or a stop
+// that does not get through within a moment, has the connection cut, and
+// the action ends with "Die Verbindung zur Datenbank ist abgebrochen…"
+// instead of waiting for ever. Being modal, it lets nothing else start meanwhile.
 // The elapsed time also goes to `status`. Work that tells how much it has to
 // do gets a progress bar and the remaining time ("Verbleibende Zeit: …") in
 // the window, refreshed at the progress window's refresh points. The title
@@ -81,7 +86,7 @@ private:
     QPushButton *m_cancelButton;
     QTimer *m_ticker;
     QElapsedTimer m_elapsed;
-    SqlConnection *m_connection = nullptr;
+    ConnectionGuard *m_guard = nullptr; // while work on a connection runs
     std::atomic_bool m_finished = false;
     std::atomic_bool m_cancelled = false;
     mutable std::mutex m_progressMutex;

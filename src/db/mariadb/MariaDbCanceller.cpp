@@ -68,8 +68,13 @@ void MariaDbCanceller::cancel() const noexcept
 
 bool MariaDbCanceller::serverAnswers() const noexcept
 {
+    return serverAnswers(m_timeoutSeconds);
+}
+
+bool MariaDbCanceller::serverAnswers(int timeoutSeconds) const noexcept
+{
     bool answered = false;
-    if (MYSQL *mysql = login(unsigned(m_timeoutSeconds), answered)) {
+    if (MYSQL *mysql = login(unsigned(std::max(1, timeoutSeconds)), answered)) {
         m_client.close(mysql);
         m_client.connectionClosed();
     }

@@ -24,6 +24,8 @@ public:
     // Whether a second login gets an answer from the server within the
     // connect timeout (a refused login is an answer too).
     bool serverAnswers() const noexcept;
+    // The same within `timeoutSeconds`.
+    bool serverAnswers(int timeoutSeconds) const noexcept;
 
 private:
     // A second connection, logged in, or nullptr; `answered` says whether

@@ -128,6 +128,11 @@ bool MariaDbConnection::serverAnswers() noexcept
     return !m_canceller || m_canceller->serverAnswers();
 }
 
+bool MariaDbConnection::serverAnswersWithin(int timeoutSeconds) noexcept
+{
+    return !m_canceller || m_canceller->serverAnswers(timeoutSeconds);
+}
+
 bool MariaDbConnection::abortConnection() noexcept
 {
     m_session->abort();

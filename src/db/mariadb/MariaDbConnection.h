@@ -44,6 +44,7 @@ public:
     void setCanceller(std::shared_ptr<const MariaDbCanceller> canceller) { m_canceller = std::move(canceller); }
     void cancel() noexcept override;
     bool serverAnswers() noexcept override;
+    bool serverAnswersWithin(int timeoutSeconds) noexcept override;
     // mariadb_cancel: shuts the connection's socket down.
     bool abortConnection() noexcept override;
 
