@@ -98,14 +98,19 @@ private:
         return false;
     }
 
+    bool startsWithPair(char16_t first, char16_t second) const
+    {
+        return m_pos + 1 < m_text.size() && m_text.at(m_pos) == first && m_text.at(m_pos + 1) == second;
+    }
+
     bool skipComment()
     {
-        if (m_text.sliced(m_pos).startsWith(u"--")) {
+        if (startsWithPair(u'-', u'-')) {
             while (m_pos < m_text.size() && m_text.at(m_pos) != u'\n')
                 ++m_pos;
             return true;
         }
-        if (m_text.sliced(m_pos).startsWith(u"/*")) {
+        if (startsWithPair(u'/', u'*')) {
             const qsizetype end = m_text.indexOf(u"*/", m_pos + 2);
             m_unclosedComment = end < 0;
             m_pos = end < 0 ? m_text.size() : end + 2;

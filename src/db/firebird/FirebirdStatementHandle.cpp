@@ -146,24 +146,22 @@ void FirebirdStatementHandle::prepare(const QString &sql, isc_tr_handle *transac
     // Length 0 tells the client library to read up to the terminating zero,
     // for statements longer than the length field holds.
     const auto length = static_cast<unsigned short>(text.size() > 0xFFFF ? 0 : text.size());
-    // Without a description area the client library describes nothing on
-    // prepare; asking for the output description fetches the whole
-    // statement description through a large buffer, which cost more than
-    // the prepare itself for a statement that returns no columns.
-    api.prepare(status.vector(), transaction, &m_handle, length, text.constData(), m_attachment->dialect(), nullptr);
+    m_output.resize(16);
+    api.prepare(status.vector(), transaction, &m_handle, length, text.constData(), m_attachment->dialect(),
+                m_output.get());
     status.throwIfFailed();
-
-    const std::optional<int> columns = readTypeAndColumnCount();
-    m_output.resize(columns.value_or(16));
-    if (!columns || *columns > 0) {
+    if (m_output.needsMoreRoom()) {
+        m_output.resize(m_output.count());
         api.describe(status.vector(), &m_handle, SQLDA_VERSION1, m_output.get());
         status.throwIfFailed();
-        if (m_output.needsMoreRoom()) {
-            m_output.resize(m_output.count());
-            api.describe(status.vector(), &m_handle, SQLDA_VERSION1, m_output.get());
-            status.throwIfFailed();
-        }
     }
+
+    const char items[] = {isc_info_sql_stmt_type, isc_info_end};
+    char buffer[16] = {};
+    api.sqlInfo(status.vector(), &m_handle, sizeof items, items, sizeof buffer, buffer);
+    status.throwIfFailed();
+    if (buffer[0] == isc_info_sql_stmt_type)
+        m_statementType = int(infoInteger(buffer + 3, infoLength(buffer + 1)));
 
     // Parameters are "?" markers: a text without one has none to describe.
     if (sql.contains(QLatin1Char('?'))) {
@@ -183,39 +181,6 @@ void FirebirdStatementHandle::prepare(const QString &sql, isc_tr_handle *transac
 
     m_returnsRows = opensCursor(m_statementType) || m_output.count() > 0;
     m_singleton = !opensCursor(m_statementType) && m_output.count() > 0;
-}
-
-std::optional<int> FirebirdStatementHandle::readTypeAndColumnCount()
-{
-    const FirebirdApi &api = m_attachment->api();
-    const char items[] = {isc_info_sql_stmt_type, isc_info_sql_select, isc_info_sql_num_variables, isc_info_end};
-    char buffer[64] = {};
-    FirebirdStatus status(api);
-    api.sqlInfo(status.vector(), &m_handle, sizeof items, items, sizeof buffer, buffer);
-    status.throwIfFailed();
-
-    // Items with a two-byte length and a value; isc_info_sql_select only
-    // opens the group of the output columns.
-    std::optional<int> columns;
-    for (int pos = 0; pos < int(sizeof buffer) && buffer[pos] != isc_info_end;) {
-        const char item = buffer[pos];
-        if (item == isc_info_sql_select) {
-            ++pos;
-            continue;
-        }
-        if (item == isc_info_truncated || pos + 3 > int(sizeof buffer))
-            break;
-        const int length = infoLength(buffer + pos + 1);
-        if (pos + 3 + length > int(sizeof buffer))
-            break;
-        const qint64 value = infoInteger(buffer + pos + 3, length);
-        if (item == isc_info_sql_stmt_type)
-            m_statementType = int(value);
-        else if (item == isc_info_sql_num_variables)
-            columns = int(value);
-        pos += 3 + length;
-    }
-    return columns;
 }
 
 void FirebirdStatementHandle::describeColumns(isc_tr_handle *transaction)

@@ -70,9 +70,6 @@ private:
     void prepareIn(const QString &sql, isc_tr_handle *transaction);
     static qint64 executeSingleRowInsert(FirebirdAttachment &attachment, const QString &sql);
     void prepare(const QString &sql, isc_tr_handle *transaction);
-    // Reads the statement type and returns the number of output columns
-    // (nullopt when the answer lacks it).
-    std::optional<int> readTypeAndColumnCount();
     void describeColumns(isc_tr_handle *transaction);
     void checkValues(const std::vector<QVariant> &values) const;
     // `preparedIn`: the transaction the statement was prepared in, to run
