@@ -109,6 +109,10 @@ void TestFirebirdDirect::singleRowInsertIsRecognised_data()
     QTest::newRow("line break everywhere") << "insert\ninto\nT\n(ID)\nvalues\n(1)\n" << true;
 
     QTest::newRow("returning") << "insert into T values (1, 'a') returning ID" << false;
+    QTest::newRow("returning behind a q-literal with a quote")
+        << "insert into T values (1, q'{'}') returning q'{)'}'" << false;
+    QTest::newRow("q-literal, which the one-call path cannot read")
+        << "insert into T values (1, q'{it's (a)}')" << false;
     QTest::newRow("select as source") << "insert into T select ID, NAME from U" << false;
     QTest::newRow("default values") << "insert into T default values" << false;
     QTest::newRow("update or insert") << "update or insert into T values (1, 'a') matching (ID)" << false;
@@ -142,6 +146,12 @@ void TestFirebirdDirect::directStatementsReportWhatTheServerCounts_data()
     const QVariant none;
     QTest::newRow("single-row insert")
         << "insert into T values (3, 'x) values (4')" << qint64(1) << 3 << QVariant(u"x) values (4"_qs);
+    QTest::newRow("single-row insert, q-literal")
+        << "insert into T values (3, q'{it's (a)}')" << qint64(1) << 3 << QVariant(u"it's (a)"_qs);
+    QTest::newRow("single-row insert, quotes in comments")
+        << "/* it's */ insert into T values (3, 'c') -- it's\n" << qint64(1) << 3 << QVariant(u"c"_qs);
+    QTest::newRow("single-row insert, double-quoted name with a quote")
+        << "insert into \"T\" (\"ID\", NAME) values (3, 'it''s')" << qint64(1) << 3 << QVariant(u"it's"_qs);
     QTest::newRow("single-row insert, umlauts")
         << "insert into T (ID, NAME) values (3, 'Köln')" << qint64(1) << 3 << QVariant(u"Köln"_qs);
     QTest::newRow("insert into a view whose trigger writes nothing")

@@ -59,6 +59,11 @@ public:
         int depth = 0;
         while (m_pos < m_text.size()) {
             const QChar c = m_text.at(m_pos);
+            // The client library's execute-immediate call reads the text
+            // itself and knows no q'...' literal; such a statement is
+            // prepared as any other.
+            if (isQuoteLiteralStart())
+                return false;
             if (c == u'\'' || c == u'"') {
                 if (!quoted(c))
                     return false;
@@ -96,6 +101,13 @@ private:
             ++m_pos;
         }
         return false;
+    }
+
+    // q'{...}': a literal between a delimiter of one's choice.
+    bool isQuoteLiteralStart() const
+    {
+        return m_pos + 1 < m_text.size() && (m_text.at(m_pos) == u'q' || m_text.at(m_pos) == u'Q')
+            && m_text.at(m_pos + 1) == u'\'' && (m_pos == 0 || !isNameChar(m_text.at(m_pos - 1)));
     }
 
     bool startsWithPair(char16_t first, char16_t second) const
