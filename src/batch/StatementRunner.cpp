@@ -5,6 +5,7 @@
 #include "console/ScriptCommands.h"
 #include "console/ScriptSplitter.h"
 #include "console/StatementExecution.h"
+#include "db/ConnectionSetup.h"
 #include "db/DbValue.h"
 #include "db/SqlQuery.h"
 #include "exchange/CsvField.h"
@@ -13,7 +14,11 @@
 #include <QElapsedTimer>
 #include <QLocale>
 
-StatementRunner::StatementRunner(SqlConnection &connection, QTextStream &rows) : m_connection(connection), m_rows(rows)
+StatementRunner::StatementRunner(SqlConnection &connection, QTextStream &rows)
+    : m_connection(connection),
+      m_rows(rows),
+      m_kind(DetectDatabaseKind(connection)),
+      m_dialect(ScriptDialectFor(connection))
 {
 }
 
@@ -31,18 +36,17 @@ bool StatementRunner::execute(const QString &statement)
     if (text.isEmpty())
         return false;
     // Comments in front of the statement do not decide what it is.
-    const QString code = SkipLeadingComments(text, ScriptDialectFor(m_connection)).toString();
+    const QString code = SkipLeadingComments(text, m_dialect).toString();
     try {
         if (IsSelectStatement(code)) {
             runQuery(code);
             return true;
         }
         const bool definition = IsDdlStatement(code);
-        const qint64 rows = StatementExecution::executeCommand(m_connection, text, definition);
-        // The tool's output is the same under every locale: German numbers.
+        const qint64 rows = StatementExecution::executeCommand(m_connection, text, definition, m_kind, m_dialect);
         m_message = definition ? StatementExecution::definitionMessage()
                                : StatementExecution::commandMessage(rows, static_cast<quint32>(timer.elapsed()),
-                                                                    QLocale(QLocale::German, QLocale::Germany));
+                                                                    m_numberLocale);
         return true;
     } catch (const QuendraError &error) {
         m_message = StatementExecution::failurePrefix() + error.message();

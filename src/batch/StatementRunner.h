@@ -1,5 +1,9 @@
 #pragma once
 
+#include "console/ScriptReader.h"
+#include "db/DatabaseKind.h"
+
+#include <QLocale>
 #include <QString>
 #include <QTextStream>
 
@@ -32,4 +36,9 @@ private:
     SqlConnection &m_connection;
     QTextStream &m_rows;
     QString m_message;
+    // What depends on the connection only, found once and not per statement.
+    DatabaseKind m_kind;
+    ScriptDialect m_dialect;
+    // The tool's output is the same under every locale: German numbers.
+    QLocale m_numberLocale{QLocale::German, QLocale::Germany};
 };

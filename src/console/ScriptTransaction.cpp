@@ -3,22 +3,27 @@
 #include "db/SqlConnection.h"
 #include "db/TransactionDesc.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace {
 
-QString firstWords(QStringView code, int count)
+// The next word of `code` from `pos` on (characters up to the blank), or
+// an empty view at the end; moves `pos` behind it. Called for every
+// statement of a script, so it allocates nothing.
+QStringView nextWord(QStringView code, qsizetype &pos)
 {
-    QStringList words;
-    qsizetype pos = 0;
-    while (words.size() < count && pos < code.size()) {
-        while (pos < code.size() && code.at(pos).unicode() <= 32)
-            ++pos;
-        const qsizetype start = pos;
-        while (pos < code.size() && code.at(pos).unicode() > 32)
-            ++pos;
-        if (pos > start)
-            words.append(code.sliced(start, pos - start).toString().toLower());
-    }
-    return words.join(u' ');
+    while (pos < code.size() && code.at(pos).unicode() <= 32)
+        ++pos;
+    const qsizetype start = pos;
+    while (pos < code.size() && code.at(pos).unicode() > 32)
+        ++pos;
+    return code.sliced(start, pos - start);
+}
+
+bool isWord(QStringView word, QStringView expected)
+{
+    return word.compare(expected, Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -30,14 +35,17 @@ ScriptTransaction::ScriptTransaction(SqlConnection &connection, ScriptDialect di
 
 void ScriptTransaction::beforeStatement(QStringView code)
 {
-    const QString words = firstWords(code, 2);
-    const QString first = words.section(u' ', 0, 0);
-    static const QStringList definitions{u"create"_qs, u"alter"_qs,  u"drop"_qs,   u"recreate"_qs,
-                                         u"declare"_qs, u"grant"_qs, u"revoke"_qs, u"comment"_qs};
+    qsizetype pos = 0;
+    const QStringView first = nextWord(code, pos);
+    const QStringView second = nextWord(code, pos);
+    static constexpr QStringView definitions[]{u"create", u"alter",  u"drop",   u"recreate",
+                                               u"declare", u"grant", u"revoke", u"comment"};
+    const bool definition
+        = std::any_of(std::begin(definitions), std::end(definitions), [&](QStringView d) { return isWord(first, d); });
     // The statement opens a transaction of its own (with its own options).
-    const bool startsTransaction = words == u"set transaction" || words == u"start transaction"
-        || (m_dialect == ScriptDialect::MySql && (first == u"begin" || words == u"begin work"));
-    if (definitions.contains(first) || startsTransaction) {
+    const bool startsTransaction = ((isWord(first, u"set") || isWord(first, u"start")) && isWord(second, u"transaction"))
+        || (m_dialect == ScriptDialect::MySql && isWord(first, u"begin"));
+    if (definition || startsTransaction) {
         if (m_connection.inTransaction())
             m_connection.commit();
         return;

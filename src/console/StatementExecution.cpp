@@ -56,16 +56,24 @@ void requireNoParameterMarkers(const QString &statement)
 
 qint64 executeCommand(SqlConnection &connection, const QString &statement, bool definition)
 {
-    const QString text = TransformSQL(statement, DetectDatabaseKind(connection));
+    return executeCommand(connection, statement, definition, DetectDatabaseKind(connection),
+                          ScriptDialectFor(connection));
+}
+
+qint64 executeCommand(SqlConnection &connection, const QString &statement, bool definition, DatabaseKind kind,
+                      ScriptDialect dialect)
+{
+    const QString text = TransformSQL(statement, kind);
     // Colons in a definition (defaults) and in a body the server compiles
     // (procedures, triggers, EXECUTE BLOCK with its :variables) are no
     // parameter markers.
-    const bool takesParameters
-        = !definition && !IsCompiledBody(SkipLeadingComments(text, ScriptDialectFor(connection)));
+    const bool takesParameters = !definition && !IsCompiledBody(SkipLeadingComments(text, dialect));
     if (takesParameters)
         requireNoParameterMarkers(text);
+    // With no marker in it (checked above) the text reaches the server as it
+    // is either way; it need not be searched for markers a second time.
     SqlQuery command(connection);
-    command.setParamCheck(takesParameters);
+    command.setParamCheck(false);
     command.setSql(text);
     return command.execSql();
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "console/ScriptReader.h"
+#include "db/DatabaseKind.h"
+
 #include <QLocale>
 #include <QString>
 
@@ -34,5 +37,9 @@ void requireNoParameterMarkers(const QString &statement);
 // any other must hold no parameter marker. Returns the
 // affected rows; throws QuendraError (DbError from the server).
 qint64 executeCommand(SqlConnection &connection, const QString &statement, bool definition);
+// The same for a caller that knows the connection's kind and script
+// dialect already (a script runs many statements on one connection).
+qint64 executeCommand(SqlConnection &connection, const QString &statement, bool definition, DatabaseKind kind,
+                      ScriptDialect dialect);
 
 } // namespace StatementExecution

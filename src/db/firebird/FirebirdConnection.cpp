@@ -33,8 +33,7 @@ void FirebirdConnection::setOption(int code, int value)
 
 qint64 FirebirdConnection::executeDirect(const QString &statement)
 {
-    FirebirdStatementHandle handle(m_attachment, statement);
-    return handle.execute({});
+    return FirebirdStatementHandle::executeOnce(m_attachment, statement);
 }
 
 std::unique_ptr<DriverCursor> FirebirdConnection::openDirect(const QString &statement)

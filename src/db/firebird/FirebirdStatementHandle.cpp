@@ -1,6 +1,7 @@
 #include "db/firebird/FirebirdStatementHandle.h"
 
 #include "db/firebird/FirebirdAttachment.h"
+#include "db/firebird/FirebirdSingleRowInsert.h"
 #include "db/firebird/FirebirdStatus.h"
 #include "db/firebird/FirebirdValueReader.h"
 
@@ -61,14 +62,44 @@ FirebirdStatementHandle::FirebirdStatementHandle(std::shared_ptr<FirebirdAttachm
         own.start(readOnlyParameterBlock());
         transaction = own.handle();
     }
+    prepareIn(sql, transaction);
+    own.commit();
+}
+
+FirebirdStatementHandle::FirebirdStatementHandle(std::shared_ptr<FirebirdAttachment> attachment, const QString &sql,
+                                                 isc_tr_handle *transaction)
+    : m_attachment(std::move(attachment))
+{
+    prepareIn(sql, transaction);
+}
+
+void FirebirdStatementHandle::prepareIn(const QString &sql, isc_tr_handle *transaction)
+{
     try {
         prepare(sql, transaction);
-        own.commit();
     } catch (...) {
         release();
         throw;
     }
     m_attachment->registerStatement(this);
+}
+
+qint64 FirebirdStatementHandle::executeOnce(const std::shared_ptr<FirebirdAttachment> &attachment, const QString &sql)
+{
+    attachment->ensureAttached();
+    if (IsFirebirdSingleRowInsert(sql))
+        return executeSingleRowInsert(*attachment, sql);
+    if (attachment->explicitTransaction()) {
+        FirebirdStatementHandle handle(attachment, sql);
+        return handle.execute({});
+    }
+    // Prepared in the transaction it runs and commits in: one transaction
+    // instead of two, and every transaction start costs a write of the
+    // database header.
+    auto own = std::make_unique<FirebirdTransaction>(attachment->api(), attachment->database());
+    own->start(attachment->autocommitParameterBlock());
+    FirebirdStatementHandle handle(attachment, sql, own->handle());
+    return handle.executeWith({}, std::move(own));
 }
 
 FirebirdStatementHandle::~FirebirdStatementHandle()
@@ -79,6 +110,29 @@ FirebirdStatementHandle::~FirebirdStatementHandle()
         m_attachment->api().freeStatement(status.vector(), &m_handle, DSQL_drop);
     }
     m_attachment->unregisterStatement(this);
+}
+
+qint64 FirebirdStatementHandle::executeSingleRowInsert(FirebirdAttachment &attachment, const QString &sql)
+{
+    // Run in one call without a statement handle: the client library's
+    // prepare also fetches the whole statement description through a large
+    // buffer, which took more time than inserting the row. The one row is
+    // what the server would have counted.
+    const FirebirdApi &api = attachment.api();
+    const QByteArray text = attachment.connectionCodec().encode(sql);
+    const auto length = static_cast<unsigned short>(text.size() > 0xFFFF ? 0 : text.size());
+    FirebirdTransaction own(api, attachment.database());
+    isc_tr_handle *transaction = attachment.explicitTransaction();
+    if (!transaction) {
+        own.start(attachment.autocommitParameterBlock());
+        transaction = own.handle();
+    }
+    FirebirdStatus status(api);
+    api.executeImmediate(status.vector(), attachment.database(), transaction, length, text.constData(),
+                         attachment.dialect(), nullptr);
+    status.throwIfFailed();
+    own.commit();
+    return 1;
 }
 
 void FirebirdStatementHandle::prepare(const QString &sql, isc_tr_handle *transaction)
@@ -109,13 +163,16 @@ void FirebirdStatementHandle::prepare(const QString &sql, isc_tr_handle *transac
     if (buffer[0] == isc_info_sql_stmt_type)
         m_statementType = int(infoInteger(buffer + 3, infoLength(buffer + 1)));
 
-    m_input.resize(8);
-    api.describeBind(status.vector(), &m_handle, SQLDA_VERSION1, m_input.get());
-    status.throwIfFailed();
-    if (m_input.needsMoreRoom()) {
-        m_input.resize(m_input.count());
+    // Parameters are "?" markers: a text without one has none to describe.
+    if (sql.contains(QLatin1Char('?'))) {
+        m_input.resize(8);
         api.describeBind(status.vector(), &m_handle, SQLDA_VERSION1, m_input.get());
         status.throwIfFailed();
+        if (m_input.needsMoreRoom()) {
+            m_input.resize(m_input.count());
+            api.describeBind(status.vector(), &m_handle, SQLDA_VERSION1, m_input.get());
+            status.throwIfFailed();
+        }
     }
     m_input.allocateBuffers();
     m_output.allocateBuffers();
@@ -158,12 +215,19 @@ void FirebirdStatementHandle::checkValues(const std::vector<QVariant> &values) c
     }
 }
 
-FirebirdStatementHandle::Execution FirebirdStatementHandle::run(const std::vector<QVariant> &values)
+FirebirdStatementHandle::Execution FirebirdStatementHandle::run(const std::vector<QVariant> &values,
+                                                                 std::unique_ptr<FirebirdTransaction> preparedIn)
 {
     checkValues(values);
     const FirebirdApi &api = m_attachment->api();
     Execution execution;
-    if (m_statementType == isc_info_sql_stmt_start_trans) {
+    if (preparedIn && m_statementType != isc_info_sql_stmt_start_trans) {
+        execution.own = std::move(preparedIn);
+        execution.transaction = execution.own->handle();
+    } else if (m_statementType == isc_info_sql_stmt_start_trans) {
+        // The transaction it was prepared in has nothing to keep.
+        if (preparedIn)
+            preparedIn->commit();
         // SET TRANSACTION starts the explicit transaction itself.
         if (m_attachment->inTransaction())
             throw DbError(tr("Es ist bereits eine Transaktion aktiv."));
@@ -230,12 +294,18 @@ qint64 FirebirdStatementHandle::affectedRows()
 
 qint64 FirebirdStatementHandle::execute(const std::vector<QVariant> &values)
 {
+    return executeWith(values, nullptr);
+}
+
+qint64 FirebirdStatementHandle::executeWith(const std::vector<QVariant> &values,
+                                            std::unique_ptr<FirebirdTransaction> preparedIn)
+{
     m_attachment->ensureAttached();
     finishCursor(End::Commit);
     m_interruption.clear();
     ++m_ticket; // a reader of the previous cursor learns it was replaced
 
-    Execution execution = run(values);
+    Execution execution = run(values, std::move(preparedIn));
     qint64 affected = 0;
     if (opensCursor(m_statementType)) {
         FirebirdStatus status(m_attachment->api());
@@ -260,7 +330,7 @@ quint64 FirebirdStatementHandle::open(const std::vector<QVariant> &values)
     m_interruption.clear();
     ++m_ticket;
 
-    Execution execution = run(values);
+    Execution execution = run(values, nullptr);
     m_cursorOwnTransaction = std::move(execution.own);
     m_cursorTransaction = execution.transaction;
     m_cursorOpen = true;

@@ -23,6 +23,10 @@ class FirebirdStatementHandle
 public:
     // Prepares `sql` (throws DbError with the server's message).
     FirebirdStatementHandle(std::shared_ptr<FirebirdAttachment> attachment, const QString &sql);
+    // Prepares and executes `sql` once, as it is; returns the rows it
+    // inserted, updated or deleted. Outside an explicit transaction it
+    // commits by itself.
+    static qint64 executeOnce(const std::shared_ptr<FirebirdAttachment> &attachment, const QString &sql);
     ~FirebirdStatementHandle();
     FirebirdStatementHandle(const FirebirdStatementHandle &) = delete;
     FirebirdStatementHandle &operator=(const FirebirdStatementHandle &) = delete;
@@ -60,10 +64,18 @@ private:
         isc_tr_handle *transaction = nullptr;
     };
 
+    // Prepares in the caller's transaction, which the caller ends.
+    FirebirdStatementHandle(std::shared_ptr<FirebirdAttachment> attachment, const QString &sql,
+                            isc_tr_handle *transaction);
+    void prepareIn(const QString &sql, isc_tr_handle *transaction);
+    static qint64 executeSingleRowInsert(FirebirdAttachment &attachment, const QString &sql);
     void prepare(const QString &sql, isc_tr_handle *transaction);
     void describeColumns(isc_tr_handle *transaction);
     void checkValues(const std::vector<QVariant> &values) const;
-    Execution run(const std::vector<QVariant> &values);
+    // `preparedIn`: the transaction the statement was prepared in, to run
+    // and commit in outside an explicit transaction.
+    Execution run(const std::vector<QVariant> &values, std::unique_ptr<FirebirdTransaction> preparedIn);
+    qint64 executeWith(const std::vector<QVariant> &values, std::unique_ptr<FirebirdTransaction> preparedIn);
     void finishAfterRun(Execution &execution);
     qint64 affectedRows();
     void finishCursor(End end);
