@@ -59,3 +59,17 @@ QString CapitalizeName(const QString &text)
     }
     return upperHead + locale.toLower(tail.toString());
 }
+
+bool MatchesAsciiNoCase(QStringView text, qsizetype pos, QStringView lowerWord)
+{
+    if (pos < 0 || pos + lowerWord.size() > text.size())
+        return false;
+    for (qsizetype i = 0; i < lowerWord.size(); ++i) {
+        char16_t c = text.at(pos + i).unicode();
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c + (u'a' - u'A'));
+        if (c != lowerWord.at(i).unicode())
+            return false;
+    }
+    return true;
+}

@@ -12,3 +12,8 @@ QStringView TrimControlCharsView(QStringView text);
 // The text with its first character in upper case and every other character
 // in lower case; turns field and table names into captions ("ARTIKEL" -> "Artikel").
 QString CapitalizeName(const QString &text);
+
+// True when `text` holds `lowerWord` at `pos`, letters compared without regard
+// to ASCII case (keywords of scripts: "select", "/begin/"). `lowerWord` is
+// plain lower-case ASCII; a position outside the text gives false.
+bool MatchesAsciiNoCase(QStringView text, qsizetype pos, QStringView lowerWord);

@@ -18,24 +18,6 @@ constexpr unsigned kInSingle = 1;
 constexpr unsigned kInDouble = 2;
 constexpr unsigned kInBacktick = 4;
 
-char16_t asciiLower(char16_t c)
-{
-    return (c >= u'A' && c <= u'Z') ? char16_t(c + (u'a' - u'A')) : c;
-}
-
-// True when `text` holds `lowerWord` at `pos`, letters compared without regard
-// to ASCII case. `lowerWord` is plain lower-case ASCII.
-bool matchesAsciiNoCase(QStringView text, qsizetype pos, QStringView lowerWord)
-{
-    if (pos < 0 || pos + lowerWord.size() > text.size())
-        return false;
-    for (qsizetype i = 0; i < lowerWord.size(); ++i) {
-        if (asciiLower(text.at(pos + i).unicode()) != lowerWord.at(i).unicode())
-            return false;
-    }
-    return true;
-}
-
 bool isLineBreak(char16_t c)
 {
     return c == u'\r' || c == u'\n';
@@ -124,13 +106,12 @@ qsizetype commentLength(QStringView text, qsizetype pos, const DialectRules &rul
     return end - pos;
 }
 
-// Skips blanks, line breaks and comments: what may stand in front of a
-// "/begin/" marker or a directive. Tabs stop it, as they hide the marker.
-qsizetype skipBlankLinesAndComments(QStringView text, qsizetype pos, const DialectRules &rules)
+// Skips what `isBlank` takes and comments.
+template<typename IsBlank>
+qsizetype skipBlanksAndComments(QStringView text, qsizetype pos, const DialectRules &rules, IsBlank isBlank)
 {
     while (pos < text.size()) {
-        const char16_t c = text.at(pos).unicode();
-        if (c == u' ' || isLineBreak(c)) {
+        if (isBlank(text.at(pos).unicode())) {
             ++pos;
             continue;
         }
@@ -142,19 +123,16 @@ qsizetype skipBlankLinesAndComments(QStringView text, qsizetype pos, const Diale
     return pos;
 }
 
+// Skips blanks, line breaks and comments: what may stand in front of a
+// "/begin/" marker or a directive. Tabs stop it, as they hide the marker.
+qsizetype skipBlankLinesAndComments(QStringView text, qsizetype pos, const DialectRules &rules)
+{
+    return skipBlanksAndComments(text, pos, rules, [](char16_t c) { return c == u' ' || isLineBreak(c); });
+}
+
 qsizetype skipAllBlanksAndComments(QStringView text, qsizetype pos, const DialectRules &rules)
 {
-    while (pos < text.size()) {
-        if (text.at(pos).unicode() <= 32) {
-            ++pos;
-            continue;
-        }
-        const qsizetype comment = commentLength(text, pos, rules);
-        if (comment == 0)
-            break;
-        pos += comment;
-    }
-    return pos;
+    return skipBlanksAndComments(text, pos, rules, [](char16_t c) { return c <= 32; });
 }
 
 // Reads the words of a statement's start: a word of letters, digits, "_" and
@@ -168,7 +146,7 @@ public:
     bool take(QStringView lowerWord)
     {
         const qsizetype end = m_pos + lowerWord.size();
-        if (!matchesAsciiNoCase(m_text, m_pos, lowerWord) || (end < m_text.size() && isWordChar(m_text.at(end).unicode())))
+        if (!MatchesAsciiNoCase(m_text, m_pos, lowerWord) || (end < m_text.size() && isWordChar(m_text.at(end).unicode())))
             return false;
         m_pos = end;
         skipBlanks();
@@ -236,7 +214,7 @@ public:
             const qsizetype code = skipBlankLinesAndComments(m_script, start, m_rules);
             if (code >= n)
                 break; // only comments are left
-            if (matchesAsciiNoCase(m_script, code, u"/begin/")) {
+            if (MatchesAsciiNoCase(m_script, code, u"/begin/")) {
                 takeBlock(start, code);
                 continue;
             }
@@ -306,7 +284,7 @@ private:
     qsizetype findEndMarker(qsizetype from) const
     {
         for (qsizetype i = from; i + 5 <= m_script.size(); ++i) {
-            if (m_script.at(i).unicode() == u'/' && matchesAsciiNoCase(m_script, i, u"/end/"))
+            if (m_script.at(i).unicode() == u'/' && MatchesAsciiNoCase(m_script, i, u"/end/"))
                 return i;
         }
         return -1;
@@ -385,7 +363,7 @@ private:
         const qsizetype n = m_script.size();
         while (pos < n && isBlankOrTab(m_script.at(pos).unicode()))
             ++pos;
-        if (!matchesAsciiNoCase(m_script, pos, lowerWord))
+        if (!MatchesAsciiNoCase(m_script, pos, lowerWord))
             return false;
         pos += lowerWord.size();
         while (pos < n && isBlankOrTab(m_script.at(pos).unicode()))

@@ -9,24 +9,6 @@
 
 namespace {
 
-char16_t asciiLower(char16_t c)
-{
-    return (c >= u'A' && c <= u'Z') ? char16_t(c + (u'a' - u'A')) : c;
-}
-
-// True when `text` holds `lowerWord` at `pos`, letters compared without regard
-// to ASCII case. `lowerWord` is plain lower-case ASCII.
-bool matchesAsciiNoCase(QStringView text, qsizetype pos, QStringView lowerWord)
-{
-    if (pos < 0 || pos + lowerWord.size() > text.size())
-        return false;
-    for (qsizetype i = 0; i < lowerWord.size(); ++i) {
-        if (asciiLower(text.at(pos + i).unicode()) != lowerWord.at(i).unicode())
-            return false;
-    }
-    return true;
-}
-
 bool isProbeBlank(char16_t c)
 {
     return c == u' ' || c == u'\r' || c == u'\n';
@@ -39,7 +21,7 @@ bool containsBlankDelimitedWord(QStringView statement, QStringView lowerWord)
     const qsizetype last = statement.size() - lowerWord.size() - 1;
     for (qsizetype i = 0; i <= last; ++i) {
         const bool blankInFront = i == 0 || isProbeBlank(statement.at(i - 1).unicode());
-        if (blankInFront && matchesAsciiNoCase(statement, i, lowerWord)
+        if (blankInFront && MatchesAsciiNoCase(statement, i, lowerWord)
             && isProbeBlank(statement.at(i + lowerWord.size()).unicode()))
             return true;
     }
@@ -58,7 +40,7 @@ QStringList SplitScript(const QString &text)
 
 bool IsSelectStatement(const QString &statement)
 {
-    return matchesAsciiNoCase(TrimControlCharsView(statement), 0, u"select");
+    return MatchesAsciiNoCase(TrimControlCharsView(statement), 0, u"select");
 }
 
 bool IsDdlStatement(const QString &statement)

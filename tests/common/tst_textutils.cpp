@@ -16,6 +16,8 @@ private slots:
     void capitalizeName_data();
     void capitalizeName();
     void capitalizeNameFollowsTheLocale();
+    void matchesAsciiNoCase_data();
+    void matchesAsciiNoCase();
 };
 
 void TestTextUtils::initTestCase()
@@ -100,6 +102,31 @@ void TestTextUtils::capitalizeNameFollowsTheLocale()
     QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
     QCOMPARE(CapitalizeName(u"KIRMIZI"_qs), u"Kırmızı"_qs);
     QCOMPARE(CapitalizeName(u"iSTANBUL"_qs), u"İstanbul"_qs);
+}
+
+void TestTextUtils::matchesAsciiNoCase_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("pos");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<bool>("matches");
+    QTest::newRow("upper case at the start") << u"SELECT 1"_qs << 0 << u"select"_qs << true;
+    QTest::newRow("mixed case inside") << u"x /Begin/"_qs << 2 << u"/begin/"_qs << true;
+    QTest::newRow("other letters") << u"selekt"_qs << 0 << u"select"_qs << false;
+    QTest::newRow("runs past the end") << u"sel"_qs << 0 << u"select"_qs << false;
+    QTest::newRow("before the start") << u"select"_qs << -1 << u"select"_qs << false;
+    // Only ASCII letters fold: a German upper-case umlaut is another letter.
+    QTest::newRow("umlaut does not fold") << u"\u00C4nd"_qs << 0 << u"\u00E4nd"_qs << false;
+    QTest::newRow("the letter before a is no letter") << u"@"_qs << 0 << u"`"_qs << false;
+}
+
+void TestTextUtils::matchesAsciiNoCase()
+{
+    QFETCH(QString, text);
+    QFETCH(int, pos);
+    QFETCH(QString, word);
+    QFETCH(bool, matches);
+    QCOMPARE(MatchesAsciiNoCase(text, pos, word), matches);
 }
 
 QTEST_GUILESS_MAIN(TestTextUtils)
