@@ -82,6 +82,7 @@ struct SilentFrontend : ConsoleFrontend {
     void showMessage(const QString &text, MessageKind) override { lastMessage = text; }
     void setStatusText(const QString &) override {}
     void clearEditor() override {}
+    void selectStatement(qsizetype, qsizetype) override {}
     QString chooseExportFile(ExportFormat) override { return {}; }
 };
 
