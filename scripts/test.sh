@@ -27,7 +27,11 @@ source "$mysql_dir/env"
 export QUENDRA_TEST_SERVER_STARTED=1
 
 export QT_QPA_PLATFORM=offscreen
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+# intercept_tls_get_addr=0: LeakSanitizer's own tracking of dynamic TLS reads a
+# stale entry once the embedded Firebird engine has cancelled a statement of
+# quendra-batch, and the leak check itself then dies with signal 11 at exit.
+# Leaks are still checked; only that tracking is off.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$top/scripts/lsan.supp}
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
