@@ -54,6 +54,7 @@ protected:
     MainSqlTab &tab() { return *m_window->tsSQL; }
     DataGrid &grid() { return *m_window->tsSQL->cxGShow; }
     // Keys go where the user's keys would: to the widget with the focus.
+    QWidget *keyTarget();
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     void type(const QString &text);
     // Puts the cursor on a cell with a mouse click.
@@ -148,9 +149,23 @@ inline void ResultGridFixture::run(const QString &text)
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
 }
 
+// The widget keys go to. A wait window that showed while the grid read its
+// rows (a slow build shows it where a fast one finishes first) leaves the
+// main window without activation on the offscreen platform, which a desktop
+// gives back: the window is activated again, and its focus widget returns.
+inline QWidget *ResultGridFixture::keyTarget()
+{
+    if (!QApplication::focusWidget() && !QApplication::activeModalWidget()) {
+        m_window->activateWindow();
+        if (!QTest::qWaitForWindowActive(m_window.get()))
+            return nullptr;
+    }
+    return QApplication::focusWidget();
+}
+
 inline void ResultGridFixture::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
-    QWidget *focus = QApplication::focusWidget();
+    QWidget *focus = keyTarget();
     QVERIFY(focus);
     QTest::keyClick(focus, key, modifiers);
 }
@@ -159,7 +174,7 @@ inline void ResultGridFixture::type(const QString &text)
 {
     // One character at a time: the first one opens the editor, which then has the focus.
     for (const QChar c : text) {
-        QWidget *focus = QApplication::focusWidget();
+        QWidget *focus = keyTarget();
         QVERIFY(focus);
         // Latin-1 letters carry their upper case as key code, as a keyboard sends them.
         QTest::sendKeyEvent(QTest::Click, focus, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
