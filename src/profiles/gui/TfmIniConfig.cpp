@@ -235,36 +235,34 @@ QWidget *TfmIniConfig::buildOracleTab()
     return tab;
 }
 
-QWidget *TfmIniConfig::buildMssqlTab()
+// SQL Server and MySQL take the same four fields, each under its own names.
+QWidget *TfmIniConfig::buildServerDatabaseTab(const ServerTabNames &names, QLineEdit *&server, QLineEdit *&database,
+                                              QLineEdit *&user, QLineEdit *&password)
 {
     auto *tab = new QWidget;
-    tab->setObjectName(QStringLiteral("cxTsMSSql"));
-    edMSSQLServerName = makeEdit("edMSSQLServerName", tab);
-    edMSSQLDatabase = makeEdit("edMSSQLDatabase", tab);
-    edMSSqlUser = makeEdit("edMSSqlUser", tab);
-    edMSSQLPass = makePasswordEdit("edMSSQLPass", tab);
+    tab->setObjectName(QString::fromLatin1(names.tab));
+    server = makeEdit(names.server, tab);
+    database = makeEdit(names.database, tab);
+    user = makeEdit(names.user, tab);
+    password = makePasswordEdit(names.password, tab);
     auto *form = new QFormLayout(tab);
-    form->addRow(tr("Servername"), edMSSQLServerName);
-    form->addRow(tr("Datenbankname"), edMSSQLDatabase);
-    form->addRow(tr("Username"), edMSSqlUser);
-    form->addRow(tr("Password"), edMSSQLPass);
+    form->addRow(tr("Servername"), server);
+    form->addRow(tr("Datenbankname"), database);
+    form->addRow(tr("Username"), user);
+    form->addRow(tr("Password"), password);
     return tab;
+}
+
+QWidget *TfmIniConfig::buildMssqlTab()
+{
+    return buildServerDatabaseTab({"cxTsMSSql", "edMSSQLServerName", "edMSSQLDatabase", "edMSSqlUser", "edMSSQLPass"},
+                                  edMSSQLServerName, edMSSQLDatabase, edMSSqlUser, edMSSQLPass);
 }
 
 QWidget *TfmIniConfig::buildMysqlTab()
 {
-    auto *tab = new QWidget;
-    tab->setObjectName(QStringLiteral("cxTsMySql"));
-    edMySQLServerName = makeEdit("edMySQLServerName", tab);
-    edMySQLDatabase = makeEdit("edMySQLDatabase", tab);
-    edMySqlUser = makeEdit("edMySqlUser", tab);
-    edMySQLPass = makePasswordEdit("edMySQLPass", tab);
-    auto *form = new QFormLayout(tab);
-    form->addRow(tr("Servername"), edMySQLServerName);
-    form->addRow(tr("Datenbankname"), edMySQLDatabase);
-    form->addRow(tr("Username"), edMySqlUser);
-    form->addRow(tr("Password"), edMySQLPass);
-    return tab;
+    return buildServerDatabaseTab({"cxTsMySql", "edMySQLServerName", "edMySQLDatabase", "edMySqlUser", "edMySQLPass"},
+                                  edMySQLServerName, edMySQLDatabase, edMySqlUser, edMySQLPass);
 }
 
 void TfmIniConfig::applyEnabling()

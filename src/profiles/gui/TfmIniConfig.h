@@ -74,6 +74,16 @@ private:
     QWidget *buildEditArea();
     QWidget *buildInterbaseTab();
     QWidget *buildOracleTab();
+    // The object names of a server tab and its four edits.
+    struct ServerTabNames {
+        const char *tab;
+        const char *server;
+        const char *database;
+        const char *user;
+        const char *password;
+    };
+    QWidget *buildServerDatabaseTab(const ServerTabNames &names, QLineEdit *&server, QLineEdit *&database,
+                                    QLineEdit *&user, QLineEdit *&password);
     QWidget *buildMssqlTab();
     QWidget *buildMysqlTab();
     void applyEnabling();
